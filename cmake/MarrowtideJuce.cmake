@@ -1,0 +1,35 @@
+# Settings shared by every target that compiles JUCE code or includes JUCE
+# headers. The headers' class layouts depend on these macros, so our own
+# libraries must see exactly what the JUCE sources linked with them see.
+set(MARROWTIDE_JUCE_DEFINITIONS
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+# juce_core compiled once on its own, for code that needs nothing else of JUCE
+# (the DSP library's tests and benchmarks).
+add_library(marrowtide_juce_core STATIC)
+target_link_libraries(marrowtide_juce_core
+    PRIVATE juce::juce_core
+    PUBLIC juce::juce_recommended_config_flags)
+target_compile_definitions(marrowtide_juce_core PUBLIC ${MARROWTIDE_JUCE_DEFINITIONS})
+target_include_directories(marrowtide_juce_core
+    INTERFACE $<TARGET_PROPERTY:marrowtide_juce_core,INCLUDE_DIRECTORIES>)
+target_compile_definitions(marrowtide_juce_core
+    INTERFACE $<TARGET_PROPERTY:marrowtide_juce_core,COMPILE_DEFINITIONS>)
+# GCC 12 warns inside JUCE's own sources; those warnings are not ours to fix.
+target_compile_options(marrowtide_juce_core PRIVATE -w)
+
+# JUCE's headers without any of its compiled code: our libraries compile
+# against these and the final executable or plug-in supplies JUCE itself.
+add_library(marrowtide_juce_headers INTERFACE)
+target_include_directories(marrowtide_juce_headers SYSTEM INTERFACE "${JUCE_MODULES_DIR}")
+target_compile_definitions(marrowtide_juce_headers INTERFACE
+    ${MARROWTIDE_JUCE_DEFINITIONS}
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    JUCE_MODULE_AVAILABLE_juce_core=1)
+
+set(MARROWTIDE_WARNINGS -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion)

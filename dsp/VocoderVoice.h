@@ -1,0 +1,105 @@
+#pragma once
+
+#include "HartleyTransform.h"
+#include <cstdint>
+#include <memory>
+
+/** One phase-vocoder voice for one or two channels.
+
+    Takes one sample frame per processFrame() call and returns one, shifted in
+    pitch by a frequency ratio and with its spectral envelope moved by a timbre
+    ratio. Square-root Hann window of N samples, eight-fold overlap; at ratio 1
+    the voice is a pure N-sample delay with gain 1.04.
+
+    Threads: the constructor, reset() and the destructor run while the engine is
+    being prepared or destroyed; setRatios() and processFrame() run on the audio
+    thread. Never both at once for the same voice. processFrame() allocates
+    nothing: every buffer is taken by the constructor.
+*/
+class VocoderVoice
+{
+public:
+    VocoderVoice (int fftSize, float rateFactor, float sampleRate);
+    ~VocoderVoice();
+
+    VocoderVoice (const VocoderVoice&) = delete;
+    VocoderVoice& operator= (const VocoderVoice&) = delete;
+
+    /** Clears the signal state; keeps the ring positions, ratios and geometry. */
+    void reset();
+
+    /** Pitch ratio held within 1e-10..96 (NaN becomes 1e-10); a negative timbre
+        ratio becomes 0.001. The geometry follows at the end of the next synthesis. */
+    void setRatios (float pitchRatio, float timbreRatio);
+
+    /** Reads input[c] and writes output[c] for c < numChannels (1 or 2). */
+    void processFrame (const float* input, float* output, int numChannels);
+
+    // Operations kept for tuning; nothing in the plug-in calls them.
+    void setOnsetThresholds (float low, float high, float cornerHz);
+    void setBandWeights (float lowHz, float highHz);
+    void fillEnvelopeCoefficients();
+    static void fillWindow (float* destination, int length);
+    void clearSignal();
+    void setNumChannels (int n);
+    void analyseSpectrum();
+
+    // Spectral steps, called by processFrame().
+    void updatePhases (int channel);
+    void shiftEnvelope();
+    void synthesise (int channel);
+
+    static void* allocateBuffer (int bytes);
+    static void freeBuffer (void** slot);
+
+    int32_t fftSize;
+    int32_t outputRingSize;  // 2N
+    int32_t outputMask;      // 2N - 1
+    int32_t inputMask;       // N - 1
+    int32_t halfSize;        // N / 2
+    float timbreRatio = 1.0f;
+    float appliedTimbreRatio = 1.0f;
+    int32_t analysisHop = 0;
+    float synthesisGain = 0.0f;
+    float overlap = 8.0f;
+    int32_t inputIndex = 0;
+    int32_t outputIndex = 0;
+    int32_t analysisCounter = 0;
+    int32_t synthesisCounter = 0;
+    float sampleRate;
+    float currentRatio = 1.0f;
+    float targetRatio = 1.0f;
+    int32_t synthesisLength = 0;
+    int32_t keepBins = 0;
+    int32_t synthesisHop = 0;
+    int32_t overlapLength = 0;
+
+    // Per-channel buffers exist for both channels whatever numChannels is.
+    float* inputRing[2] {};
+    float* outputRing[2] {};
+    float* frame[2] {};
+    float* magnitude[2] {};
+    float* phaseStep[2] {};
+    float* shiftedMagnitude[2] {};
+    float* previousPhasor[2] {};
+    float* synthesisPhasor[2] {};
+    float* bandWeight = nullptr;
+    float* window = nullptr;
+    float* previousMagnitudeSum = nullptr;
+    float* workspace = nullptr;
+    uint8_t* stableCount = nullptr;
+    float* ratioHistory = nullptr;
+    float* onsetThreshold = nullptr;
+    float* envelopeCoefficient = nullptr;
+
+    float onsetThresholdLow = 1.5f;
+    float onsetThresholdHigh = 1.3f;
+    std::unique_ptr<HartleyTransform> transform;
+    int32_t numChannels = 2;
+    float rateFactor;
+
+private:
+    void buildAnalysisFrame (int channel);
+    void overlapAdd (int channel);
+    void updateGeometry();
+};

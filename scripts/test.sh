@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with JUCE's debug checks on, and
+# runs every test (the GUI and host tests under a virtual X display).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+
+build=${MARROWTIDE_TEST_BUILD:-build/test}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMARROWTIDE_DEBUG_CHECKS=ON
+cmake --build "$build" --parallel "$(nproc)"
+
+# A failing test is run once more on its own with full output, so a flaky one
+# shows itself; the run fails either way.
+cd "$build"
+if ! xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --timeout 900 -j "$(nproc)"; then
+    xvfb-run -a -s "-screen 0 1920x1080x24" ctest --rerun-failed --output-on-failure --timeout 900 -V || true
+    exit 1
+fi
