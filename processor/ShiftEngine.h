@@ -1,0 +1,49 @@
+#pragma once
+
+#include "RingBuffer.h"
+#include "VocoderVoice.h"
+#include <cstdint>
+#include <memory>
+
+class MarrowtideAudioProcessor;
+
+/** The sound engine: runs up to 8 vocoder voices per sample frame and holds
+    the two rings that delay the dry signal by the latency N.
+
+    Threads: constructed and prepared while no audio callback runs;
+    processFrame() and the ring ticks run on the audio thread. `ready` guards
+    against a frame arriving before or during prepare().
+*/
+class ShiftEngine
+{
+public:
+    explicit ShiftEngine (MarrowtideAudioProcessor* owner);
+    ~ShiftEngine();
+
+    ShiftEngine (const ShiftEngine&) = delete;
+    ShiftEngine& operator= (const ShiftEngine&) = delete;
+
+    /** Chooses N from sampleRate, sizes and clears the rings and rebuilds all voices. */
+    void prepare();
+
+    /** Clears every voice's signal state. */
+    void reset();
+
+    /** One sample frame: in and out hold at least two floats; numChannels is 1 or 2. */
+    void processFrame (const float* in, float* out, int numChannels) noexcept;
+
+    /** N and the voices' rate factor for a sample rate. */
+    static int fftSizeForRate (float sampleRate) noexcept;
+    static float rateFactorForRate (float sampleRate) noexcept;
+
+    static constexpr int numVoices = 8;
+
+    int32_t fftSize = 0;
+    std::unique_ptr<VocoderVoice> voices[numVoices];
+    RingBuffer dryDelay[2];
+    float pitchSemitones = 0.0f;
+    float timbreSemitones = 0.0f;
+    float sampleRate = 44100.0f;
+    MarrowtideAudioProcessor* owner;
+    bool ready = false;
+};
