@@ -8,6 +8,7 @@
 #include "WheelState.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
+#include <cmath>
 #include <memory>
 
 /** The plug-in's audio processor: buses, the 15 parameters, the wheel physics,
@@ -90,6 +91,23 @@ public:
     Relaxed<bool> sizeChanged { true };          // listener and restore set; editor clears
     Relaxed<double> pitchBendSnap { 0.0 };       // editor writes; MIDI reads
 
+    /** Height an editor takes after a restore when the state carries none. */
+    static constexpr int defaultEditorHeight = 512;
+
 private:
+    void resizeEditorAfterRestore (int height);
+    static float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+
+    // Looked up once here rather than by ID in every block.
+    std::atomic<float>* mainWheelValue = nullptr;
+    std::atomic<float>* timbWheelValue = nullptr;
+    std::atomic<float>* mixerValue = nullptr;
+    std::atomic<float>* toggleSizeValue = nullptr;
+    juce::RangedAudioParameter* mainWheelParameter = nullptr;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MarrowtideAudioProcessor)
+    // Made in the constructor, so a restore on another thread only copies it.
+    juce::WeakReference<MarrowtideAudioProcessor> selfReference;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarrowtideAudioProcessor)
 };

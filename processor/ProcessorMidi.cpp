@@ -1,0 +1,115 @@
+#include "PluginProcessor.h"
+#include <cmath>
+
+namespace
+{
+    // keyDown entries that MIDI lights: MIDI notes 36 to 84.
+    constexpr int lastLitKey = 48;
+
+    bool isLitKey (int key) noexcept { return key >= 0 && key <= lastLitKey; }
+}
+
+void MarrowtideAudioProcessor::handleMidiMessage (juce::MidiMessage message)
+{
+    if (message.isNoteOn (false))
+    {
+        noteOn (message.getNoteNumber(), message.getVelocity());
+        midiActivity.exchange (1.0f);
+    }
+
+    if (message.isNoteOff (true))
+    {
+        noteOff (message.getNoteNumber());
+    }
+    else if (message.isPitchWheel())
+    {
+        handlePitchBend (message.getPitchWheelValue());
+        midiActivity.exchange (1.0f);
+    }
+}
+
+void MarrowtideAudioProcessor::noteOn (int note, int velocity)
+{
+    if (velocity == 0)
+    {
+        noteOff (note);
+        return;
+    }
+
+    const int key = note - 36;
+    const auto semitones = (float) (key - 24);
+    int slotIndex = 0;
+
+    if (singleNoteMode)
+    {
+        // Only the latest note is lit.
+        if (isLitKey (noteSlots[0].key))
+            keyDown[noteSlots[0].key] = false;
+
+        wheels[0].noteOffset = (double) semitones;
+    }
+    else
+    {
+        for (const auto& slot : noteSlots)
+            if (slot.active && slot.key == key)
+                return;
+
+        slotIndex = -1;
+        for (int i = 0; i < numNoteSlots; ++i)
+        {
+            if (! noteSlots[i].active)
+            {
+                slotIndex = i;
+                break;
+            }
+        }
+
+        if (slotIndex < 0)
+            return;
+    }
+
+    auto& slot = noteSlots[slotIndex];
+    slot.active = true;
+    slot.voiceIndex = slotIndex;
+    slot.key = key;
+    slot.semitones = semitones;
+    slot.gainStep = 15.0f / engine->sampleRate;
+    // Silent until the voice has its first N samples of input: the fade starts with the sound.
+    slot.gain = -slot.gainStep * (float) engine->fftSize;
+
+    if (isLitKey (key))
+        keyDown[key] = true;
+
+    keyboardChanged = true;
+}
+
+void MarrowtideAudioProcessor::noteOff (int note)
+{
+    const int key = note - 36;
+
+    for (auto& slot : noteSlots)
+    {
+        if (slot.key != key)
+            continue;
+
+        slot.gainStep = -15.0f / engine->sampleRate;
+
+        if (isLitKey (key))
+            keyDown[key] = false;
+    }
+
+    keyboardChanged = true;
+}
+
+void MarrowtideAudioProcessor::handlePitchBend (int value)
+{
+    double v = (double) value / 16383.0;
+    const double steps = pitchBendSnap;
+
+    if (steps > 0.0 && ! juce::ModifierKeys::currentModifiers.isShiftDown())
+        v = std::trunc ((v - 0.5) * steps) / steps + 0.5;
+
+    mainWheelParameter->beginChangeGesture();
+    mainWheelParameter->setValueNotifyingHost ((float) v);
+    mainWheelParameter->endChangeGesture();
+}

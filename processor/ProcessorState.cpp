@@ -1,0 +1,135 @@
+#include "PluginProcessor.h"
+#include "RestoredEditorSize.h"
+#include <cmath>
+
+namespace
+{
+    const char* const stateTag = "MARROWTIDEVERSION";
+    const char* const heightAttribute = "uiHeight";
+
+    int wheelIndexForRange (const juce::String& parameterID) noexcept
+    {
+        if (parameterID == "mainRange") return 0;
+        if (parameterID == "timbRange") return 1;
+        return -1;
+    }
+}
+
+void MarrowtideAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    if (const int w = wheelIndexForRange (parameterID); w >= 0)
+    {
+        const juce::String wheelID = w == 0 ? "mainWheelPar" : "timbWheelPar";
+        auto& wheel = wheels[w];
+
+        const double p = (double) parameters.getRawParameterValue (wheelID)->load();
+        const double newRange = rangeSemitonesFor ((double) newValue);
+        const double oldRange = wheel.range;
+        // A wheel that has never had a range keeps its parameter as it is.
+        const double ratio = oldRange > 0.0 ? oldRange / newRange : 1.0;
+
+        wheel.setRange (newRange);
+        wheel.jumpToTarget();
+
+        const float rescaled = juce::jlimit (0.0f, 1.0f, (float) ((p - 0.5) * ratio + 0.5));
+        setParameterValue (wheelID, rescaled);
+    }
+    else if (parameterID == "toggleSize")
+    {
+        sizeDivisor = newValue == 0.0f ? 2.0f : 1.0f;
+        sizeChanged = true;
+    }
+}
+
+void MarrowtideAudioProcessor::setParameterValue (const juce::String& parameterID, float plainValue)
+{
+    if (auto* parameter = parameters.getParameter (parameterID))
+    {
+        const float normalised = parameters.getParameterRange (parameterID).convertTo0to1 (plainValue);
+        parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
+    }
+}
+
+double MarrowtideAudioProcessor::getParameterValue (const juce::String& parameterID)
+{
+    if (auto* parameter = parameters.getParameter (parameterID))
+        return (double) parameters.getParameterRange (parameterID).convertFrom0to1 (parameter->getValue());
+
+    return 0.0;
+}
+
+void MarrowtideAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement xml (stateTag);
+    xml.setAttribute (heightAttribute, (int) uiHeight);
+
+    for (auto* parameter : getParameters())
+        if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            xml.setAttribute (withID->paramID, (double) parameter->getValue());
+
+    copyXmlToBinary (xml, destData);
+}
+
+void MarrowtideAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (stateTag))
+        return;
+
+    uiHeight = xml->getIntAttribute (heightAttribute);
+    sizeChanged = true;
+
+    // Range parameters come first in the list: their listener rescales the wheel
+    // parameters, which their own saved values then overwrite.
+    for (auto* parameter : getParameters())
+    {
+        if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+        {
+            const double current = (double) parameter->getValue();
+            const double saved = xml->getDoubleAttribute (withID->paramID, current);
+            // "nan" reads as NaN and would pass the parameter's clamp; it counts as absent.
+            parameter->setValueNotifyingHost ((float) (std::isnan (saved) ? current : saved));
+        }
+    }
+
+    const int height = uiHeight;
+    resizeEditorAfterRestore (height != 0 ? height : defaultEditorHeight);
+
+    updateWheelsFromParameters();
+}
+
+void MarrowtideAudioProcessor::resizeEditorAfterRestore (int height)
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (messageManager == nullptr)
+        return;
+
+    if (! messageManager->isThisTheMessageThread())
+    {
+        // Components belong to the message thread: a restore from another thread
+        // hands the resize over to it.
+        juce::MessageManager::callAsync ([self = selfReference, height]
+                                         {
+                                             if (auto* processor = self.get())
+                                                 processor->resizeEditorAfterRestore (height);
+                                         });
+        return;
+    }
+
+    auto* editor = getActiveEditor();
+
+    if (editor == nullptr)
+        return;
+
+    if (auto* sizing = dynamic_cast<RestoredEditorSize*> (editor))
+    {
+        sizing->applyRestoredHeight (height);
+    }
+    else if (editor->getHeight() > 0)
+    {
+        const float aspect = (float) editor->getWidth() / (float) editor->getHeight();
+        editor->setSize ((int) ((float) height * aspect), height);
+    }
+}
