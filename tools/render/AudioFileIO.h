@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <memory>
+
+/** The audio that goes through the plug-in: a file read as the render goes,
+    or a buffer generated in memory (the demo). Reads past the end give silence. */
+class AudioInput
+{
+public:
+    /** Opens a WAV, AIFF or FLAC file; fails with a clear message when it cannot be read. */
+    static std::unique_ptr<AudioInput> openFile (const juce::File& file);
+    static std::unique_ptr<AudioInput> fromBuffer (juce::AudioBuffer<float> buffer, double sampleRate);
+
+    double getSampleRate() const noexcept       { return sampleRate; }
+    int getNumChannels() const noexcept         { return numChannels; }
+    juce::int64 getLengthInSamples() const noexcept { return length; }
+
+    /** Fills dest (getNumChannels() channels) with numSamples samples from start. */
+    void read (juce::AudioBuffer<float>& dest, juce::int64 start, int numSamples) const;
+
+private:
+    AudioInput() = default;
+
+    juce::AudioFormatManager formats;
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::AudioBuffer<float> generated;
+    double sampleRate = 0.0;
+    int numChannels = 0;
+    juce::int64 length = 0;
+};
+
+/** A WAV file written beside its target under a temporary name and moved over
+    the target only by commit(), so that a failed or interrupted render leaves
+    no partial output behind. */
+class AtomicWavWriter
+{
+public:
+    /** Fails with a clear message when the file cannot be created. */
+    AtomicWavWriter (const juce::File& target, double sampleRate, int numChannels, bool floatSamples);
+
+    void write (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    /** Finishes the file and moves it onto the target; fails when that is not possible. */
+    void commit();
+
+private:
+    juce::File target;
+    juce::TemporaryFile temporary;
+    std::unique_ptr<juce::AudioFormatWriter> writer; // after temporary: closes the file before it is deleted
+};
