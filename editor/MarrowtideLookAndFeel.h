@@ -1,8 +1,7 @@
 #pragma once
 
+#include "SnapSlider.h"
 #include <juce_gui_basics/juce_gui_basics.h>
-
-namespace juce { class SnapSlider; }
 
 /** The panel's look-and-feels. Each derives directly from juce::LookAndFeel_V4
     and overrides only the drawing it changes. The background image already
