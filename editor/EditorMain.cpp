@@ -1,0 +1,325 @@
+#include "EditorMain.h"
+
+#include "BinaryData.h"
+#include "EmbeddedFonts.h"
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+
+namespace
+{
+    constexpr int timerMillis = 60;
+    constexpr int valueLabelTicks = 25;   // 1.5 s after the last knob change
+
+    void styleRotary (juce::Slider& s, juce::LookAndFeel& lookAndFeel)
+    {
+        s.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        s.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+        s.setLookAndFeel (&lookAndFeel);
+    }
+
+    void fillRangeBox (juce::ComboBox& box)
+    {
+        int id = 1;
+        for (auto semitones : rangeSemitones)
+            box.addItem (juce::String ((int) semitones), id++);
+
+        box.setJustificationType (juce::Justification::centred);
+    }
+
+    double rangeForIndex (int index)
+    {
+        return rangeSemitones[(size_t) juce::jlimit (0, 5, index)];
+    }
+}
+
+EditorMain::EditorMain (MarrowtideAudioProcessor& p, MarrowtideAudioProcessorEditor& e)
+    : audioProcessor (p), editor (e)
+{
+    // Without system fonts the framework would draw none of the plain texts.
+    EmbeddedFonts::installFallback (juce::LookAndFeel::getDefaultLookAndFeel());
+
+    mainFollow.setProcessor (p, 0);
+    timbreFollow.setProcessor (p, 1);
+    keyboard.processor = &p;
+
+    setBounds (0, 0, 512, 512);
+
+    wheelLookAndFeel = std::make_unique<MainRotaryDraw>();
+    knobLookAndFeel = std::make_unique<RotaryTick>();
+    knobLookAndFeel->setColour (juce::Slider::thumbColourId, juce::Colours::white);
+    ringLookAndFeel = std::make_unique<RotaryDisplayTick>();
+    ringLookAndFeel->setColour (juce::Slider::thumbColourId, juce::Colour (0xff203040));
+    ringLookAndFeel->setColour (juce::Slider::textBoxHighlightColourId, juce::Colours::antiquewhite);
+    buttonLookAndFeel = std::make_unique<MarrowtideLookAndFeel>();
+    buttonLookAndFeel->setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff364e65));
+    midiLookAndFeel = std::make_unique<MidiOptionsLookAndFeel>();
+
+    loadImages();
+
+    mainWheel = std::make_unique<juce::SnapSlider> (p);
+    styleRotary (*mainWheel, *wheelLookAndFeel);
+    mainWheel->setName ("MainWheel");
+    for (auto* knob : { &mainGravityKnob, &mainInertiaKnob, &mainSmoothKnob })
+        styleRotary (*knob, *knobLookAndFeel);
+
+    timbreWheel = std::make_unique<juce::SnapSlider> (p);
+    styleRotary (*timbreWheel, *wheelLookAndFeel);
+    timbreWheel->setName ("TimbreWheel");
+    for (auto* knob : { &timbreGravityKnob, &timbreInertiaKnob, &timbreSmoothKnob, &mixerKnob })
+        styleRotary (*knob, *knobLookAndFeel);
+
+    mainRing = std::make_unique<juce::SnapSlider> (p);
+    styleRotary (*mainRing, *ringLookAndFeel);
+    timbreRing = std::make_unique<juce::SnapSlider> (p);
+    styleRotary (*timbreRing, *ringLookAndFeel);
+
+    midiOptionsButton.setLookAndFeel (midiLookAndFeel.get());
+
+    fillRangeBox (mainRangeBox);
+    fillRangeBox (timbreRangeBox);
+
+    mainFollow.rotary = mainWheel->getRotaryParameters();
+    timbreFollow.rotary = timbreWheel->getRotaryParameters();
+
+    levelLed = std::make_unique<LEDlight> (p, &p.inputLevel);
+    midiLed = std::make_unique<LEDlight> (p, &p.midiActivity);
+
+    valueLabel.setSize (32, 16);
+    valueLabel.setFont (juce::Font (12.0f, juce::Font::plain));
+    valueLabel.setColour (juce::Label::backgroundColourId, juce::Colour (0xc0101030));
+    valueLabel.setInterceptsMouseClicks (false, false);
+
+    for (auto* b : { &mainSnapButton, &midiOptionsButton, &sizeToggleButton, &timbreSnapButton })
+        b->setClickingTogglesState (true);
+
+    for (auto* b : { &sizeToggleButton, &mainSnapButton, &timbreSnapButton })
+        b->setLookAndFeel (buttonLookAndFeel.get());
+    mainRangeBox.setLookAndFeel (buttonLookAndFeel.get());
+    timbreRangeBox.setLookAndFeel (buttonLookAndFeel.get());
+
+    // Listening before the attachments exist lets each attachment's first
+    // synchronous update run the same handlers a user's change would.
+    mainWheel->addListener (this);
+    mainGravityKnob.addListener (this);
+    mainInertiaKnob.addListener (this);
+    mainSmoothKnob.addListener (this);
+    mainRangeBox.addListener (this);
+    mainSnapButton.addListener (this);
+    timbreWheel->addListener (this);
+    timbreGravityKnob.addListener (this);
+    timbreInertiaKnob.addListener (this);
+    timbreSmoothKnob.addListener (this);
+    timbreRangeBox.addListener (this);
+    timbreSnapButton.addListener (this);
+    midiOptionsButton.addListener (this);
+    sizeToggleButton.addListener (this);
+    mixerKnob.addListener (this);
+
+    buttonLookAndFeel->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0x00000000));
+    buttonLookAndFeel->setColour (juce::TextButton::buttonColourId, juce::Colour (0x00000000));
+
+    using APVTS = juce::AudioProcessorValueTreeState;
+    auto& apvts = p.parameters;
+    const std::pair<const char*, juce::Slider*> sliders[] {
+        { "mainWheelPar", mainWheel.get() },     { "mainGravityPar", &mainGravityKnob },
+        { "mainInertiaPar", &mainInertiaKnob },  { "mainSmoothPar", &mainSmoothKnob },
+        { "timbWheelPar", timbreWheel.get() },   { "timbGravityPar", &timbreGravityKnob },
+        { "timbInertiaPar", &timbreInertiaKnob }, { "timbSmoothPar", &timbreSmoothKnob },
+        { "mixerPar", &mixerKnob } };
+    for (auto& [id, slider] : sliders)
+        sliderAttachments.add (new APVTS::SliderAttachment (apvts, id, *slider));
+
+    const std::pair<const char*, juce::Button*> buttons[] {
+        { "mainSnap", &mainSnapButton }, { "timbSnap", &timbreSnapButton },
+        { "toggleSize", &sizeToggleButton }, { "midiOptions", &midiOptionsButton } };
+    for (auto& [id, button] : buttons)
+        buttonAttachments.add (new APVTS::ButtonAttachment (apvts, id, *button));
+
+    comboBoxAttachments.add (new APVTS::ComboBoxAttachment (apvts, "mainRange", mainRangeBox));
+    comboBoxAttachments.add (new APVTS::ComboBoxAttachment (apvts, "timbRange", timbreRangeBox));
+
+    // The attachments reported only what differed from the controls' starting
+    // state, and the snap buttons reported before the ranges were known.
+    buttonClicked (&mainSnapButton);
+    buttonClicked (&midiOptionsButton);
+    buttonClicked (&timbreSnapButton);
+
+    for (auto* c : std::initializer_list<juce::Component*> {
+             &mainFollow, &timbreFollow, mainRing.get(), timbreRing.get(), mainWheel.get(),
+             &mainGravityKnob, &mainInertiaKnob, &mainSmoothKnob, &mixerKnob, &mainRangeBox,
+             &mainSnapButton, &midiOptionsButton, &sizeToggleButton, &keyboard, timbreWheel.get(),
+             &timbreGravityKnob, &timbreInertiaKnob, &timbreSmoothKnob, &timbreRangeBox,
+             &timbreSnapButton, levelLed.get(), midiLed.get() })
+        addAndMakeVisible (c);
+
+    audioProcessor.sizeChanged = true;
+    startTimer (timerMillis);
+
+    mainSnapButton.setBounds (416, 22, 74, 50);
+    midiOptionsButton.setBounds (12, 515, 63, 48);
+    mainWheel->setBounds (92, 66, 330, 330);
+    mainRing->setBounds (42, 16, 430, 430);
+    mainGravityKnob.setBounds (85, 422, 77, 77);
+    mainInertiaKnob.setBounds (217, 422, 77, 77);
+    mainRangeBox.setBounds (24, 22, 74, 50);
+    levelLed->setBounds (462, 454, 16, 16);
+    midiLed->setBounds (35, 454, 16, 16);
+    mainSmoothKnob.setBounds (351, 422, 77, 77);
+    mixerKnob.setBounds (447, 504, 47, 47);
+    mainFollow.setBounds (145, 119, 223, 223);
+    keyboard.setBounds (89, 526, 336, 36);
+    timbreWheel->setBounds (604, 66, 330, 330);
+    timbreRing->setBounds (554, 16, 430, 430);
+    timbreSnapButton.setBounds (928, 22, 74, 50);
+    timbreGravityKnob.setBounds (597, 422, 77, 77);
+    timbreInertiaKnob.setBounds (729, 422, 77, 77);
+    timbreSmoothKnob.setBounds (863, 422, 77, 77);
+    timbreRangeBox.setBounds (536, 22, 74, 50);
+    timbreFollow.setBounds (658, 120, 222, 222);
+    sizeToggleButton.setBounds (472, 331, 39, 96);
+
+    addAndMakeVisible (valueLabel);
+}
+
+EditorMain::~EditorMain()
+{
+    // The look-and-feels are members declared after the controls, so they go
+    // first: no child may still point at one then.
+    for (int i = 0; i < getNumChildComponents(); ++i)
+        getChildComponent (i)->setLookAndFeel (nullptr);
+}
+
+void EditorMain::loadImages()
+{
+    background = juce::ImageCache::getFromMemory (BinaryData::background_png, BinaryData::background_pngSize);
+}
+
+float EditorMain::computeAspectRatio (float sizeDivisor) const noexcept
+{
+    return (float) background.getWidth() / ((float) background.getHeight() * sizeDivisor);
+}
+
+void EditorMain::paint (juce::Graphics& g)
+{
+    const int w = background.getWidth();
+    const int h = background.getHeight();
+    g.drawImage (background, 0, 0, w, h, 0, 0, w, h, false);
+}
+
+void EditorMain::setRangeSnap (double range, juce::SnapSlider& ring, juce::SnapSlider& wheel,
+                               const juce::Button& snapButton, bool isMain)
+{
+    ring.snapTo = range;
+    wheel.snapTo = snapButton.getToggleState() ? range : 0.0;
+
+    if (isMain)
+        audioProcessor.pitchBendSnap = wheel.snapTo;
+}
+
+void EditorMain::buttonClicked (juce::Button* b)
+{
+    if (b == &mainSnapButton)
+    {
+        mainSnapButton.setButtonText (mainSnapButton.getToggleState() ? "On" : "Off");
+        setRangeSnap (mainRangeSemitones, *mainRing, *mainWheel, mainSnapButton, true);
+    }
+    else if (b == &timbreSnapButton)
+    {
+        timbreSnapButton.setButtonText (timbreSnapButton.getToggleState() ? "On" : "Off");
+        setRangeSnap (timbreRangeSemitones, *timbreRing, *timbreWheel, timbreSnapButton, false);
+    }
+    else if (b == &midiOptionsButton)
+    {
+        if (midiOptionsButton.getToggleState())
+        {
+            midiOptionsButton.setButtonText ("Single");
+            audioProcessor.singleNoteMode = true;
+            // Restarts the output's fade-in, so a note offset left from multi
+            // mode does not jump in audibly.
+            audioProcessor.fadeGain = 0.0f;
+        }
+        else
+        {
+            midiOptionsButton.setButtonText ("Multi");
+            audioProcessor.singleNoteMode = false;
+        }
+    }
+    // The size button acts through its parameter: the processor's listener
+    // sets the size divisor and the timer re-sizes the window.
+}
+
+void EditorMain::sliderValueChanged (juce::Slider* s)
+{
+    const double v = s->getValue();
+
+    if (s == mainWheel.get() || s == timbreWheel.get())
+        return;   // the wheels reach the processor through their attachments
+
+    auto& mainState = audioProcessor.wheels[0];
+    auto& timbreState = audioProcessor.wheels[1];
+
+    if (s == &mainGravityKnob)         mainState.setGravity (v);
+    else if (s == &mainInertiaKnob)    mainState.setInertia (v);
+    else if (s == &mainSmoothKnob)     mainState.setSmooth (v);
+    else if (s == &timbreGravityKnob)  timbreState.setGravity (v);
+    else if (s == &timbreInertiaKnob)  timbreState.setInertia (v);
+    else if (s == &timbreSmoothKnob)   timbreState.setSmooth (v);
+
+    valueLabel.setFont (mainFollow.font);
+    valueLabel.setText (juce::String (v, 2, false), juce::dontSendNotification);
+    valueLabel.setTopLeftPosition (s->getX() + s->getWidth() / 2, s->getY() - 12);
+    valueLabel.setVisible (true);
+    valueLabelCountdown = valueLabelTicks;
+}
+
+void EditorMain::comboBoxChanged (juce::ComboBox* c)
+{
+    if (c == &mainRangeBox)
+    {
+        mainRangeSemitones = rangeForIndex (mainRangeBox.getSelectedItemIndex());
+        setRangeSnap (mainRangeSemitones, *mainRing, *mainWheel, mainSnapButton, true);
+        mainRing->repaint();
+    }
+
+    if (c == &timbreRangeBox)
+    {
+        timbreRangeSemitones = rangeForIndex (timbreRangeBox.getSelectedItemIndex());
+        setRangeSnap (timbreRangeSemitones, *timbreRing, *timbreWheel, timbreSnapButton, false);
+        timbreRing->repaint();
+    }
+}
+
+void EditorMain::timerCallback()
+{
+    if (audioProcessor.sizeChanged)
+    {
+        audioProcessor.sizeChanged = false;
+        updateSize();
+    }
+
+    if (valueLabelCountdown != 0 && --valueLabelCountdown == 0)
+        valueLabel.setVisible (false);
+
+    if (audioProcessor.keyboardChanged)
+    {
+        keyboard.repaint();
+        audioProcessor.keyboardChanged = false;
+    }
+}
+
+void EditorMain::updateSize()
+{
+    const float d = audioProcessor.sizeDivisor;
+    aspectRatio = computeAspectRatio (d);
+
+    if (isVisible())
+    {
+        // The height stays; the width follows the new ratio.
+        const int h = editor.getHeight();
+        editor.setSize ((int) (aspectRatio * (float) h), h);
+        editor.repaint();
+        setSize ((int) ((float) background.getWidth() / d), background.getHeight());
+    }
+
+    editor.resized();
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "FollowDial.h"
+#include "Keyboard.h"
+#include "LEDlight.h"
+#include "MarrowtideLookAndFeel.h"
+#include "MyComboBox.h"
+#include "SnapSlider.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <memory>
+
+class MarrowtideAudioProcessor;
+class MarrowtideAudioProcessorEditor;
+
+/** The panel that fills the editor window: builds, styles and places every
+    control in the design pixels of the background image (main wheel and the
+    common controls in the left half, timbre wheel in the right), binds them to
+    the processor's parameters, and writes the few things parameters alone do
+    not carry straight into the processor (wheel coefficients, single-note mode
+    and fade, the pitch-bend step). The window scales the panel as a whole.
+
+    Message thread only. Its writes to the processor race with the audio thread
+    by design; those fields are relaxed atomics on the processor's side.
+*/
+class EditorMain : public juce::Component,
+                   public juce::Button::Listener,
+                   public juce::Slider::Listener,
+                   public juce::ComboBox::Listener,
+                   public juce::Timer
+{
+public:
+    EditorMain (MarrowtideAudioProcessor& processor, MarrowtideAudioProcessorEditor& editor);
+    ~EditorMain() override;
+
+    void paint (juce::Graphics&) override;
+    void buttonClicked (juce::Button*) override;
+    void sliderValueChanged (juce::Slider*) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+    void timerCallback() override;
+
+    /** Applies a changed size divisor to the window and the panel; the timer
+        calls it once it has found and cleared the processor's sizeChanged. */
+    void updateSize();
+
+    /** The window's width-over-height ratio for the size divisor d. */
+    float computeAspectRatio (float sizeDivisor) const noexcept;
+
+    MarrowtideAudioProcessor& audioProcessor;
+    MarrowtideAudioProcessorEditor& editor;
+
+    double mainRangeSemitones = 0.0;
+    double timbreRangeSemitones = 0.0;
+
+    juce::TextButton mainSnapButton { "Off" };
+    juce::TextButton midiOptionsButton { "Multi" };
+    std::unique_ptr<juce::SnapSlider> mainWheel;
+    std::unique_ptr<juce::SnapSlider> mainRing;
+    juce::Slider mainGravityKnob;
+    juce::Slider mainInertiaKnob;
+    MyComboBox mainRangeBox;
+    std::unique_ptr<LEDlight> levelLed;
+    std::unique_ptr<LEDlight> midiLed;
+    juce::Slider mainSmoothKnob;
+    juce::Slider mixerKnob;
+    FollowDial mainFollow;
+    Keyboard keyboard;
+    juce::Label valueLabel;
+    std::unique_ptr<juce::SnapSlider> timbreWheel;
+    std::unique_ptr<juce::SnapSlider> timbreRing;
+    juce::TextButton timbreSnapButton { "Off" };
+    juce::Slider timbreGravityKnob;
+    juce::Slider timbreInertiaKnob;
+    juce::Slider timbreSmoothKnob;
+    MyComboBox timbreRangeBox;
+    FollowDial timbreFollow;
+
+    int valueLabelCountdown = 0;   // timer ticks before valueLabel hides; 0 = none pending
+
+    juce::OwnedArray<juce::AudioProcessorValueTreeState::SliderAttachment> sliderAttachments;
+    juce::OwnedArray<juce::AudioProcessorValueTreeState::ComboBoxAttachment> comboBoxAttachments;
+    juce::OwnedArray<juce::AudioProcessorValueTreeState::ButtonAttachment> buttonAttachments;
+
+    std::unique_ptr<MainRotaryDraw> wheelLookAndFeel;
+    std::unique_ptr<RotaryTick> knobLookAndFeel;
+    std::unique_ptr<RotaryDisplayTick> ringLookAndFeel;
+    std::unique_ptr<MarrowtideLookAndFeel> buttonLookAndFeel;
+    std::unique_ptr<MidiOptionsLookAndFeel> midiLookAndFeel;
+
+    juce::Image background;          // the picture and the source of the design size
+    juce::TextButton sizeToggleButton;
+    float aspectRatio = 0.88f;       // as last computed; the state restore writes it too
+
+private:
+    void loadImages();
+    void setRangeSnap (double range, juce::SnapSlider& ring, juce::SnapSlider& wheel,
+                       const juce::Button& snapButton, bool isMain);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorMain)
+};

@@ -1,0 +1,71 @@
+#include "PluginEditor.h"
+
+#include "PluginProcessor.h"
+
+namespace
+{
+    constexpr int defaultHeight = 512;
+    constexpr int minimumSize = 320;
+}
+
+MarrowtideAudioProcessorEditor::MarrowtideAudioProcessorEditor (MarrowtideAudioProcessor& p)
+    : juce::AudioProcessorEditor (p), audioProcessor (p)
+{
+    content = std::make_unique<EditorMain> (p, *this);
+
+    const int bgW = content->background.getWidth();
+    const int bgH = content->background.getHeight();
+
+    // Set only here: the size toggle changes the ratio, never the limits.
+    setResizeLimits (minimumSize, minimumSize, bgW, bgH);
+
+    content->setSize (bgW / (int) audioProcessor.sizeDivisor, bgH);
+
+    content->aspectRatio = content->computeAspectRatio (audioProcessor.sizeDivisor);
+    getConstrainer()->setFixedAspectRatio (content->aspectRatio);
+
+    setSizeForHeight (audioProcessor.uiHeight);
+
+    setResizable (true, true);
+    addAndMakeVisible (*content);
+    resized();
+}
+
+MarrowtideAudioProcessorEditor::~MarrowtideAudioProcessorEditor()
+{
+    content.reset();
+}
+
+void MarrowtideAudioProcessorEditor::setSizeForHeight (int h)
+{
+    const float a = content->computeAspectRatio (audioProcessor.sizeDivisor);
+    content->aspectRatio = a;
+
+    if (h == 0)
+        h = defaultHeight;
+
+    setSize ((int) ((float) h * a), h);
+}
+
+void MarrowtideAudioProcessorEditor::applyRestoredHeight (int height)
+{
+    setSizeForHeight (height);
+}
+
+void MarrowtideAudioProcessorEditor::resized()
+{
+    if (content == nullptr)
+        return;
+
+    const float d = audioProcessor.sizeDivisor;
+    content->aspectRatio = content->computeAspectRatio (d);
+    getConstrainer()->setFixedAspectRatio (content->aspectRatio);
+
+    const auto r = getLocalBounds();
+    const float s = (float) r.getWidth() * d / (float) content->background.getWidth();
+    content->setTransform (juce::AffineTransform::scale (s));
+
+    // Only a size the user can see is worth restoring.
+    if (isVisible())
+        audioProcessor.uiHeight = r.getHeight();
+}

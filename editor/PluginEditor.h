@@ -1,0 +1,40 @@
+#pragma once
+
+#include "EditorMain.h"
+#include "RestoredEditorSize.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <memory>
+
+class MarrowtideAudioProcessor;
+
+/** The plug-in's window. It holds one EditorMain laid out in the fixed design
+    pixels of the background image and scales it as a whole to the window's
+    width; the window keeps a fixed aspect ratio, which shows either the left
+    half of the panel (main wheel alone) or all of it. The height is kept in the
+    processor's uiHeight so that a reopened editor or a restored project comes
+    back at the same size. Message thread only.
+*/
+class MarrowtideAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                       public RestoredEditorSize
+{
+public:
+    explicit MarrowtideAudioProcessorEditor (MarrowtideAudioProcessor&);
+    ~MarrowtideAudioProcessorEditor() override;
+
+    void resized() override;
+
+    /** Sizes the window as on first opening: height h, or 512 when h is 0,
+        and the width of the current size divisor's aspect ratio, which the
+        panel stores. The constructor and the processor's state restore use it. */
+    void setSizeForHeight (int h);
+
+    /** After a state restore; the processor calls it on the message thread. */
+    void applyRestoredHeight (int height) override;
+
+    std::unique_ptr<EditorMain> content;
+    MarrowtideAudioProcessor& audioProcessor;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarrowtideAudioProcessorEditor)
+};
