@@ -15,8 +15,8 @@ namespace colours
     const juce::Colour label { 0xffc9d2dc };
     const juce::Colour labelDim { 0xff7f8b98 };
     const juce::Colour well { 0xff0b0e12 };
-    const juce::Colour scaleBandTop { 0xff7489a0 };
-    const juce::Colour scaleBandBottom { 0xff5a6d82 };
+    const juce::Colour scaleBandTop { 0xff7186a0 };
+    const juce::Colour scaleBandBottom { 0xff54667b };
     const juce::Colour whiteKeyTop { 0xffcfe6f8 };
     const juce::Colour whiteKeyBottom { 0xff8fbfe6 };
     const juce::Colour blackKeyTop { 0xff2c5486 };

@@ -5,7 +5,8 @@
 // Reads <resources dir>/scifi2k2.ttf for the printed labels and (re)writes
 // background.png, followWheel.png, Puck.png, LED_green.png and the six
 // Key*.svg files there. --check also writes the panel with every control's
-// bounds outlined, for checking alignment by eye.
+// bounds outlined, and beside it (<file>-preview.png) the panel with the
+// widgets' drawing imitated, for checking alignment and looks by eye.
 
 #include "ArtworkKit.h"
 #include "KeyShapes.h"
@@ -60,13 +61,21 @@ int main (int argc, char* argv[])
     }
 
     const auto panel = artwork::drawPanel();
+    const auto dial = artwork::drawFollowDial();
+    const auto puck = artwork::drawPuck();
+    const auto led = artwork::drawGreenLed();
     ok = write (panel, dir.getChildFile ("background.png")) && ok;
-    ok = write (artwork::drawFollowDial(), dir.getChildFile ("followWheel.png")) && ok;
-    ok = write (artwork::drawPuck(), dir.getChildFile ("Puck.png")) && ok;
-    ok = write (artwork::drawGreenLed(), dir.getChildFile ("LED_green.png")) && ok;
+    ok = write (dial, dir.getChildFile ("followWheel.png")) && ok;
+    ok = write (puck, dir.getChildFile ("Puck.png")) && ok;
+    ok = write (led, dir.getChildFile ("LED_green.png")) && ok;
 
     if (argc == 4)
-        ok = write (artwork::drawPanelCheck (panel), juce::File::getCurrentWorkingDirectory().getChildFile (argv[3])) && ok;
+    {
+        const auto check = juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]);
+        ok = write (artwork::drawPanelCheck (panel), check) && ok;
+        ok = write (artwork::drawPanelPreview (panel, dial, puck, led),
+                    check.getSiblingFile (check.getFileNameWithoutExtension() + "-preview.png")) && ok;
+    }
 
     artwork::setLabelTypeface (nullptr);
     return ok ? 0 : 1;

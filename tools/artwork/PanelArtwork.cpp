@@ -113,7 +113,7 @@ namespace
                                                            juce::Colours::white.withAlpha (0.0f), area.getY() + area.getHeight() * 0.45f));
         g.fillPath (sheen);
 
-        drawLabel (g, caption, { area.getX() - 10.0f, area.getY() - 17.0f, area.getWidth() + 20.0f, 14.0f }, 11.5f, colours::labelDim, 0.18f);
+        drawLabel (g, caption, { area.getX() - 10.0f, area.getY() - 18.0f, area.getWidth() + 20.0f, 15.0f }, 12.5f, colours::labelDim, 0.18f);
     }
 
     void drawKnobWell (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& caption, bool captionBelow)
@@ -192,20 +192,49 @@ namespace
         }
         g.setColour (juce::Colours::black.withAlpha (0.55f));
         g.strokePath (disc (c, 209.0f), juce::PathStrokeType (1.2f));
+        g.setColour (juce::Colours::white.withAlpha (0.18f));
+        g.strokePath (disc (c, 207.8f), juce::PathStrokeType (0.8f));
+        g.setColour (juce::Colours::black.withAlpha (0.25f));
+        g.strokePath (disc (c, 168.0f), juce::PathStrokeType (1.0f));
 
         // Lip between the band and the puck's track.
         fillVertical (g, annulus (c, 167.0f, 163.0f), juce::Colour (0xff1d2228), juce::Colour (0xff56616d));
 
         // Deck inside the lip: the plate the track is milled into.
         const auto deck = disc (c, 163.0f);
-        fillVertical (g, deck, juce::Colour (0xff2a3139), juce::Colour (0xff1f252c));
+        fillVertical (g, deck, juce::Colour (0xff3b444f), juce::Colour (0xff272e36));
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (deck);
+            juce::Random random (0x7a12);
+            for (float r = 114.0f; r < 163.0f; r += 1.0f)
+            {
+                g.setColour ((random.nextBool() ? juce::Colours::white : juce::Colours::black).withAlpha (random.nextFloat() * 0.06f));
+                g.strokePath (disc (c, r), juce::PathStrokeType (1.0f));
+            }
+            juce::ColourGradient sheen (juce::Colours::white.withAlpha (0.10f), c.x - 120.0f, c.y - 150.0f,
+                                        juce::Colours::white.withAlpha (0.0f), c.x + 30.0f, c.y + 40.0f, false);
+            g.setGradientFill (sheen);
+            g.fillPath (deck);
+        }
 
         // The puck's track: a channel over the wheel's travel, closed at the bottom.
         juce::Path arc;
         arc.addCentredArc (c.x, c.y, 137.5f, 137.5f, 0.0f, -travel - 0.02f, travel + 0.02f, true);
         juce::Path channel;
         juce::PathStrokeType (50.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (channel, arc);
-        fillVertical (g, channel, juce::Colour (0xff07090b), juce::Colour (0xff12161b));
+        fillVertical (g, channel, juce::Colour (0xff12161b), juce::Colour (0xff1e242b));
+        {
+            // Turning marks on the channel's floor.
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (channel);
+            juce::Random random (0x7a13);
+            for (float r = 112.0f; r < 163.0f; r += 1.0f)
+            {
+                g.setColour ((random.nextBool() ? juce::Colours::white : juce::Colours::black).withAlpha (random.nextFloat() * 0.07f));
+                g.strokePath (disc (c, r), juce::PathStrokeType (1.0f));
+            }
+        }
         innerShadow (g, channel, 3.5f, 1.0f);
         recessRim (g, channel);
 
@@ -241,7 +270,7 @@ namespace
         g.setColour (juce::Colours::white.withAlpha (0.25f));
         g.fillEllipse (c.x - 3.0f, c.y - 3.5f, 3.0f, 2.0f);
 
-        drawLabel (g, caption, { c.x - 30.0f, bounds.getBottom() + 4.0f, 60.0f, 12.0f }, 10.5f, colours::labelDim, 0.16f);
+        drawLabel (g, caption, { c.x - 30.0f, bounds.getBottom() + 4.0f, 60.0f, 13.0f }, 11.5f, colours::labelDim, 0.14f);
     }
 
     void drawKeyStrip (juce::Graphics& g, juce::Rectangle<float> strip)
@@ -463,5 +492,132 @@ juce::Image drawPanelCheck (const juce::Image& panel)
         }
     }
     return check;
+}
+} // namespace artwork
+
+namespace artwork
+{
+namespace
+{
+    void previewRing (juce::Graphics& g, juce::Rectangle<float> b, float range)
+    {
+        const auto m = b.getWidth();
+        const auto c = b.getCentre();
+        const float start = 1.2f * pi, end = 2.8f * pi;
+        const auto delta = (end - start) / (5.0f * range);
+
+        juce::Path shortTick, longTick;
+        shortTick.addRectangle (-0.0025f * m, -0.465f * m, 0.005f * m, 0.045f * m);
+        longTick.addRectangle (-0.0025f * m, -0.46f * m, 0.005f * m, 0.065f * m);
+        g.setColour (juce::Colour (0xff203040));
+        int k = 0;
+        for (float a = start; a <= end + 0.001f; a += delta)
+        {
+            g.fillPath (k == 0 ? longTick : shortTick, juce::AffineTransform::rotation (a).translated (c));
+            k = k == 0 ? 4 : k - 1;
+        }
+
+        g.setFont (0.0425f * m);
+        g.setColour (juce::Colour (0xfffaebd7));
+        int skip = range > 24.0f ? 1 : 0;
+        float v = -range / 2.0f;
+        for (float a = start; a <= end + 0.001f; a += 5.0f * delta, v += 1.0f)
+        {
+            if (skip > 0)
+                skip = (skip % 2 == 1) ? 2 : 3;
+            if (skip == 1 || skip == 3)
+                continue;
+            auto p = juce::Point<float> (c.x - 0.4416f * m * std::cos (a + pi / 2), c.y - 0.4416f * m * std::sin (a + pi / 2) + 0.5f);
+            auto box = juce::Rectangle<float> (0.6f * m, 0.6f * m).withCentre (p);
+            juce::String text (v);
+            if (v >= 1.0f)
+                text = "+" + text, box = box.translated (-0.01f * m, 0.0f);
+            g.drawText (text, box, juce::Justification::centred, true);
+        }
+    }
+
+    void previewDial (juce::Graphics& g, const juce::Image& dial, juce::Rectangle<float> b, float position, float range)
+    {
+        const auto angle = 1.2f * pi + 1.6f * pi * position;
+        g.drawImageTransformed (dial, juce::AffineTransform::rotation (angle, (float) dial.getWidth() / 2.0f, (float) dial.getHeight() / 2.0f)
+                                          .scaled (b.getWidth() / (float) dial.getWidth(), b.getHeight() / (float) dial.getHeight())
+                                          .translated (b.getPosition()));
+        const auto w = b.getWidth(), h = b.getHeight();
+        const auto c = b.getCentre();
+        g.setColour (juce::Colour (0xfff5f5f5).withAlpha (0.4f));
+        g.setFont (labelFont (h / 6.0f));
+        g.drawText (juce::String (range * (position - 0.5f), 2), juce::Rectangle<float> (c.x - 0.4f * w, c.y - 0.125f * h, 0.8f * w, 0.25f * h),
+                    juce::Justification::centred, true);
+    }
+
+    void previewPuck (juce::Graphics& g, const juce::Image& puck, juce::Rectangle<float> b, float value)
+    {
+        const auto a = 1.2f * pi + 1.6f * pi * value;
+        const auto c = b.getCentre();
+        const auto r = 0.416f * b.getWidth();
+        const juce::Point<float> p { c.x - r * std::cos (a + pi / 2), c.y - r * std::sin (a + pi / 2) };
+        const auto pw = (float) puck.getWidth(), ph = (float) puck.getHeight();
+        g.drawImageTransformed (puck, juce::AffineTransform::rotation (a, pw / 2, ph / 2)
+                                          .translated (-pw / 2, -ph / 2)
+                                          .scaled (b.getWidth() / 356.0f)
+                                          .translated (p));
+    }
+
+    void previewKnob (juce::Graphics& g, juce::Rectangle<float> b, float value)
+    {
+        const auto m = b.getWidth();
+        juce::Path bar;
+        bar.addRectangle (-0.025f * m, -0.45f * m, 0.05f * m, 0.25f * m);
+        g.setColour (juce::Colours::white);
+        g.fillPath (bar, juce::AffineTransform::rotation (1.2f * pi + 1.6f * pi * value).translated (b.getCentre()));
+    }
+
+    void previewText (juce::Graphics& g, juce::Rectangle<float> b, const juce::String& text, float height)
+    {
+        g.setColour (juce::Colours::white);
+        g.setFont (height);
+        g.drawText (text, b, juce::Justification::centred, false);
+    }
+}
+
+juce::Image drawPanelPreview (const juce::Image& panel, const juce::Image& dial, const juce::Image& puck, const juce::Image& led)
+{
+    auto preview = panel.createCopy().convertedToFormat (juce::Image::ARGB);
+    juce::Graphics g (preview);
+
+    previewDial (g, dial, boundsOf ("mainFollow"), 0.62f, 12.0f);
+    previewDial (g, dial, boundsOf ("timbreFollow"), 0.5f, 48.0f);
+    previewRing (g, boundsOf ("mainRing"), 12.0f);
+    previewRing (g, boundsOf ("timbreRing"), 48.0f);
+    previewPuck (g, puck, boundsOf ("mainWheel"), 0.6667f);
+    previewPuck (g, puck, boundsOf ("timbreWheel"), 0.5f);
+
+    previewKnob (g, boundsOf ("mainGravityKnob"), 0.5f);
+    previewKnob (g, boundsOf ("mainInertiaKnob"), 0.5f);
+    previewKnob (g, boundsOf ("mainSmoothKnob"), 0.0f);
+    previewKnob (g, boundsOf ("mixerKnob"), 1.0f);
+    previewKnob (g, boundsOf ("timbreGravityKnob"), 0.3f);
+    previewKnob (g, boundsOf ("timbreInertiaKnob"), 0.5f);
+    previewKnob (g, boundsOf ("timbreSmoothKnob"), 0.8f);
+
+    previewText (g, boundsOf ("mainRangeBox"), "12", 40.0f);
+    previewText (g, boundsOf ("mainSnapButton"), "On", 40.0f);
+    previewText (g, boundsOf ("timbreRangeBox"), "48", 40.0f);
+    previewText (g, boundsOf ("timbreSnapButton"), "Off", 40.0f);
+    previewText (g, boundsOf ("midiOptionsButton"), "Single", 19.2f);
+
+    g.setOpacity (0.85f);
+    g.drawImage (led, boundsOf ("levelLed"));
+    g.setOpacity (1.0f);
+
+    // A held C major chord and one black key.
+    auto keys = keyStripLayout (boundsOf ("keyboard"));
+    auto& shapes = keyShapes();
+    for (int index : { 7, 9, 11, 28 + 7 })
+    {
+        g.setColour (colours::accent);
+        g.fillPath (keyOutlineIn (shapes[(size_t) keys[(size_t) index].shapeIndex], keys[(size_t) index].area));
+    }
+    return preview;
 }
 } // namespace artwork

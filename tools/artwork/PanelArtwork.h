@@ -23,4 +23,10 @@ juce::Image drawPanel();
 // The panel with every control's bounds outlined and the lit key shapes laid
 // over the printed keys: for eyeballing alignment, not for shipping.
 juce::Image drawPanelCheck (const juce::Image& panel);
+
+// The panel with what the editor's widgets paint over it imitated (scale
+// rings, dials, pucks, knob pointers, texts, lights, held keys): for judging
+// the finished look, not for shipping.
+juce::Image drawPanelPreview (const juce::Image& panel, const juce::Image& dial,
+                              const juce::Image& puck, const juce::Image& led);
 } // namespace artwork

@@ -92,13 +92,15 @@ juce::Image drawFollowDial()
     g.setColour (colours::accent.brighter (0.4f));
     g.drawLine ({ polar (c, rim - 2.0f, 0.0f), polar (c, faceEdge + 3.0f, 0.0f) }, 0.8f);
 
+    // A tapered needle from the index toward the centre, clear of the readout.
     juce::Path needle;
-    needle.addRoundedRectangle (c.x - 1.25f, c.y - 83.0f, 2.5f, 26.0f, 1.25f);
+    needle.startNewSubPath (c.x - 1.8f, c.y - faceEdge + 2.0f);
+    needle.lineTo (c.x + 1.8f, c.y - faceEdge + 2.0f);
+    needle.lineTo (c.x + 0.6f, c.y - 56.0f);
+    needle.lineTo (c.x - 0.6f, c.y - 56.0f);
+    needle.closeSubPath();
     g.setColour (colours::accent.withAlpha (0.9f));
     g.fillPath (needle);
-
-    g.setColour (colours::accent.withAlpha (0.8f));
-    g.fillEllipse (juce::Rectangle<float> (5.0f, 5.0f).withCentre (polar (c, 52.0f, 0.0f)));
 
     addGrain (image, image.getBounds(), 2.0f, 0.0f, 0x5eed0001);
     clipToCircle (image, c, rim);
@@ -111,30 +113,36 @@ juce::Image drawPuck()
     juce::Image image (juce::Image::ARGB, w, h, true);
     juce::Graphics g (image);
 
+    // A rounded body that narrows to a blunt tip, so it points at the scale.
     const float cx = w * 0.5f;
     juce::Path body;
-    body.startNewSubPath (cx, 3.5f);
-    body.cubicTo (cx - 5.5f, 3.5f, 8.5f, 22.0f, 8.5f, 35.0f);
-    body.cubicTo (8.5f, 45.5f, 17.0f, 54.0f, cx, 54.0f);
-    body.cubicTo (38.0f, 54.0f, 46.5f, 45.5f, 46.5f, 35.0f);
-    body.cubicTo (46.5f, 22.0f, cx + 5.5f, 3.5f, cx, 3.5f);
+    body.startNewSubPath (cx, 3.0f);
+    body.cubicTo (cx + 3.0f, 3.0f, 45.0f, 20.0f, 46.8f, 33.5f);
+    body.cubicTo (48.2f, 46.0f, 39.0f, 54.5f, cx, 54.5f);
+    body.cubicTo (16.0f, 54.5f, 6.8f, 46.0f, 8.2f, 33.5f);
+    body.cubicTo (10.0f, 20.0f, cx - 3.0f, 3.0f, cx, 3.0f);
     body.closeSubPath();
 
-    drawSoftShadow (g, body, { 0.0f, 1.5f }, 2.2f, 0.75f, image.getBounds());
+    drawSoftShadow (g, body, { 0.0f, 1.2f }, 2.2f, 0.8f, image.getBounds());
 
-    juce::ColourGradient face (juce::Colours::white, cx, 28.0f, juce::Colour (0xffc9ced5), cx + 24.0f, 28.0f, true);
-    face.addColour (0.6, juce::Colour (0xfff6f7f9));
-    g.setGradientFill (face);
+    // Edge: a light grey skirt; face: a brighter, slightly domed top.
+    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xffe9ecef), 3.0f, juce::Colour (0xffa9b0b8), 55.0f));
     g.fillPath (body);
 
-    // Rim: darker below, lit above, so the puck reads as raised.
-    juce::ColourGradient rim (juce::Colours::white.withAlpha (0.0f), cx, 3.0f, juce::Colour (0xff6b7580), cx, 55.0f, false);
-    g.setGradientFill (rim);
-    g.strokePath (body, juce::PathStrokeType (1.1f));
+    auto face = body;
+    face.applyTransform (juce::AffineTransform::scale (0.86f, 0.88f, cx, 33.0f));
+    juce::ColourGradient dome (juce::Colours::white, cx - 4.0f, 26.0f, juce::Colour (0xffdfe3e8), cx + 20.0f, 40.0f, true);
+    g.setGradientFill (dome);
+    g.fillPath (face);
+    g.setColour (juce::Colour (0xff8e969f).withAlpha (0.45f));
+    g.strokePath (face, juce::PathStrokeType (0.7f));
+
+    g.setColour (juce::Colour (0xff5d6670).withAlpha (0.8f));
+    g.strokePath (body, juce::PathStrokeType (0.9f));
 
     juce::Path line;
-    line.addRoundedRectangle (cx - 1.6f, 9.0f, 3.2f, 40.0f, 1.6f);
-    g.setColour (juce::Colour (0xff8a4400).withAlpha (0.35f));
+    line.addRoundedRectangle (cx - 1.6f, 8.5f, 3.2f, 41.0f, 1.6f);
+    g.setColour (juce::Colour (0xff7a3c00).withAlpha (0.45f));
     g.strokePath (line, juce::PathStrokeType (0.8f));
     g.setColour (colours::accent);
     g.fillPath (line);
