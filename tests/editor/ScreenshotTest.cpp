@@ -96,8 +96,10 @@ TEST_F (Screenshot, BothWheelsAtTheDefaultSize)
     ASSERT_TRUE (screenshotDir().createDirectory());
     EXPECT_TRUE (writePng (image, screenshotDir().getChildFile ("editor-both.png")));
 
+    // The panel at its design size too, for checking the artwork's alignment.
     const auto picture = renderPanel();
     ASSERT_EQ (picture.getWidth(), 1024);
+    EXPECT_TRUE (writePng (picture, screenshotDir().getChildFile ("panel-design-size.png")));
     EXPECT_GT (changedPixels (picture, artwork, { 742, 66, 55, 60 }), 200);         // timbre puck
     EXPECT_GT (changedPixels (picture, artwork, { 928, 22, 74, 50 }), 40);          // "On"
     EXPECT_GT (changedPixels (picture, artwork, { 536, 22, 74, 50 }), 40);          // "12"
