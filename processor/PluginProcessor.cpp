@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "PluginEditor.h"
 
 MarrowtideAudioProcessor::MarrowtideAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -76,7 +77,7 @@ bool MarrowtideAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* MarrowtideAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new MarrowtideAudioProcessorEditor (*this);
 }
 
 bool MarrowtideAudioProcessor::hasEditor() const { return true; }
