@@ -1,1 +1,479 @@
-// placeholder
+#include "VocoderVoice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+#if defined(__SSE__) || defined(_M_X64) || defined(_M_IX86)
+ #include <xmmintrin.h>
+ #define MARROWTIDE_HAS_SSE_CSR 1
+#else
+ #define MARROWTIDE_HAS_SSE_CSR 0
+#endif
+
+namespace
+{
+    constexpr double pi = 3.14159265358979323846;
+
+    // The SSE control register's flush-to-zero (0x8000) and denormals-are-zero (0x0040) bits.
+    constexpr unsigned int noDenormalsMask = 0x8040;
+
+    class ScopedFlushDenormals
+    {
+    public:
+        ScopedFlushDenormals() noexcept
+        {
+           #if MARROWTIDE_HAS_SSE_CSR
+            saved = _mm_getcsr();
+            _mm_setcsr (saved | noDenormalsMask);
+           #endif
+        }
+
+        ~ScopedFlushDenormals()
+        {
+           #if MARROWTIDE_HAS_SSE_CSR
+            _mm_setcsr (saved);
+           #endif
+        }
+
+        ScopedFlushDenormals (const ScopedFlushDenormals&) = delete;
+        ScopedFlushDenormals& operator= (const ScopedFlushDenormals&) = delete;
+
+    private:
+        unsigned int saved = 0;
+    };
+
+    template <typename T>
+    T* take (int count)
+    {
+        return static_cast<T*> (VocoderVoice::allocateBuffer ((int) sizeof (T) * count));
+    }
+
+    template <typename T>
+    void release (T*& slot)
+    {
+        void* p = slot;
+        VocoderVoice::freeBuffer (&p);
+        slot = nullptr;
+    }
+}
+
+void* VocoderVoice::allocateBuffer (int bytes)
+{
+    void* p = std::malloc ((size_t) bytes);
+    if (p == nullptr)
+        throw std::bad_alloc();
+    return p;
+}
+
+void VocoderVoice::freeBuffer (void** slot)
+{
+    if (*slot != nullptr)
+    {
+        std::free (*slot);
+        *slot = nullptr;
+    }
+}
+
+VocoderVoice::VocoderVoice (int n, float rateFactorToUse, float sampleRateToUse)
+    : fftSize (n),
+      outputRingSize (2 * n),
+      outputMask (2 * n - 1),
+      inputMask (n - 1),
+      halfSize (n / 2),
+      sampleRate (sampleRateToUse),
+      rateFactor (rateFactorToUse)
+{
+    numChannels = 2;
+    transform = std::make_unique<HartleyTransform> (n);
+
+    try
+    {
+        bandWeight = take<float> (halfSize);
+        window = take<float> (n + 1);
+        previousMagnitudeSum = take<float> (halfSize);
+        workspace = take<float> (halfSize + 1);
+        stableCount = take<uint8_t> (halfSize);
+        ratioHistory = take<float> (n);
+        onsetThreshold = take<float> (halfSize);
+        envelopeCoefficient = take<float> (halfSize);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            inputRing[c] = take<float> (n);
+            outputRing[c] = take<float> (outputRingSize);
+            frame[c] = take<float> (n + 1);
+            magnitude[c] = take<float> (halfSize + 1);
+            phaseStep[c] = take<float> (n);
+            shiftedMagnitude[c] = take<float> (halfSize + 1);
+            previousPhasor[c] = take<float> (n);
+            synthesisPhasor[c] = take<float> (n);
+        }
+    }
+    catch (...)
+    {
+        // The destructor does not run for a half-built voice.
+        releaseBuffers();
+        throw;
+    }
+
+    currentRatio = targetRatio = 1.0f;
+    reset();
+    inputIndex = outputIndex = 0;
+    analysisCounter = synthesisCounter = 0;
+
+    analysisHop = (int) ((float) n * 0.125f);
+    synthesisLength = n;
+    synthesisHop = (int) ((float) n * 0.125f);
+    overlapLength = n - analysisHop;
+    keepBins = halfSize;
+    timbreRatio = appliedTimbreRatio = 1.0f;
+    synthesisGain = 0.26f / (float) n;
+    overlap = 8.0f;
+
+    onsetThresholdLow = 1.5f;
+    onsetThresholdHigh = 1.3f;
+    fillOnsetThresholds ((int) ((1.0f / sampleRate) * (400.0f * rateFactor * (float) n)));
+
+    setBandWeights (500.0f, 800.0f);
+    fillEnvelopeCoefficients();
+
+    fillWindow (window, n);
+    window[n] = 0.0f; // never read; defined all the same
+}
+
+VocoderVoice::~VocoderVoice()
+{
+    releaseBuffers();
+    transform.reset();
+}
+
+void VocoderVoice::releaseBuffers()
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        release (inputRing[c]);
+        release (outputRing[c]);
+        release (frame[c]);
+        release (magnitude[c]);
+        release (phaseStep[c]);
+        release (shiftedMagnitude[c]);
+        release (previousPhasor[c]);
+        release (synthesisPhasor[c]);
+    }
+    release (bandWeight);
+    release (window);
+    release (previousMagnitudeSum);
+    release (workspace);
+    release (stableCount);
+    release (ratioHistory);
+    release (onsetThreshold);
+    release (envelopeCoefficient);
+}
+
+void VocoderVoice::reset()
+{
+    std::fill (ratioHistory, ratioHistory + fftSize, targetRatio);
+    std::fill (stableCount, stableCount + halfSize, (uint8_t) 0);
+    std::fill (previousMagnitudeSum, previousMagnitudeSum + halfSize, 0.0f);
+    std::fill (workspace, workspace + halfSize + 1, 0.0f);
+
+    // synthesisPhasor is left alone: every count is now 0, so the next synthesis
+    // restarts each output phasor from phaseStep before reading it.
+    for (int c = 0; c < numChannels; ++c)
+    {
+        std::fill (outputRing[c], outputRing[c] + outputRingSize, 0.0f);
+        std::fill (inputRing[c], inputRing[c] + fftSize, 0.0f);
+        std::fill (magnitude[c], magnitude[c] + halfSize + 1, 0.0f);
+        std::fill (shiftedMagnitude[c], shiftedMagnitude[c] + halfSize + 1, 0.0f);
+        std::fill (phaseStep[c], phaseStep[c] + fftSize, 0.0f);
+        std::fill (previousPhasor[c], previousPhasor[c] + fftSize, 0.0f);
+        std::fill (frame[c], frame[c] + fftSize + 1, 0.0f);
+    }
+
+    analysisCounter = 0;
+    synthesisCounter = 0;
+}
+
+void VocoderVoice::setRatios (float pitchRatio, float newTimbreRatio)
+{
+    // Written so that NaN fails the first test and lands on the lower limit.
+    if (! (pitchRatio >= 1e-10f))
+        pitchRatio = 1e-10f;
+    else if (pitchRatio > 96.0f)
+        pitchRatio = 96.0f;
+    targetRatio = pitchRatio;
+
+    timbreRatio = newTimbreRatio < 0.0f ? 0.001f : newTimbreRatio;
+}
+
+void VocoderVoice::processFrame (const float* input, float* output, int n)
+{
+    const ScopedFlushDenormals noDenormals;
+
+    numChannels = n;
+    ratioHistory[inputIndex] = targetRatio;
+
+    // The output is read before this call adds anything to the ring: a sample that
+    // lands at (outputIndex - N) leaves exactly N calls after the input it came from.
+    const int readIndex = (outputIndex - fftSize) & outputMask;
+    for (int c = 0; c < n; ++c)
+    {
+        inputRing[c][inputIndex] = input[c];
+        output[c] = outputRing[c][readIndex];
+    }
+
+    inputIndex = (inputIndex + 1) & inputMask;
+    outputIndex = (outputIndex + 1) & outputMask;
+
+    // "At least" rather than "equal": a ratio drop shortens the hop, and a counter
+    // already past the new hop must still fire instead of freezing the analysis.
+    if (++analysisCounter >= analysisHop)
+    {
+        analysisCounter = 0;
+        for (int c = 0; c < n; ++c)
+        {
+            buildAnalysisFrame (c);
+            transform->forward (frame[c]);
+        }
+        measureSpectrum();
+        for (int c = 0; c < n; ++c)
+            updatePhases (c);
+
+        if (timbreRatio != 1.0f)
+        {
+            shiftEnvelope();
+            appliedTimbreRatio = timbreRatio;
+        }
+        else
+        {
+            appliedTimbreRatio = 1.0f;
+        }
+    }
+
+    if (++synthesisCounter >= synthesisHop)
+    {
+        synthesisCounter = 0;
+        for (int c = 0; c < n; ++c)
+            synthesise (c);
+        for (int c = 0; c < n; ++c)
+            overlapAdd (c);
+        updateGeometry();
+    }
+}
+
+void VocoderVoice::buildAnalysisFrame (int c)
+{
+    const int n = fftSize;
+    const float* in = inputRing[c];
+    float* out = frame[c];
+    // inputIndex has already advanced, so it is the slot of the oldest of the last N
+    // inputs (inputIndex - N and inputIndex are the same slot).
+    const int start = inputIndex;
+
+    if (currentRatio < 1.0f)
+    {
+        // The oldest ratio x N inputs, stretched over N points: every partial drops by the ratio.
+        for (int i = 0; i < n; ++i)
+        {
+            const float pos = (float) i * ratioHistory[(start + i) & inputMask];
+            float sample = 0.0f;
+            if (pos < (float) n)
+            {
+                const int j = (int) pos;
+                const float f = pos - (float) j;
+                const float a = in[(start + j) & inputMask];
+                const float b = in[(start + j + 1) & inputMask];
+                sample = (a + (b - a) * f) * window[i];
+            }
+            out[i] = sample + ((i & 1) != 0 ? 1e-10f : -1e-10f);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float sample = window[i] * in[(start + i) & inputMask];
+            out[i] = sample + ((i & 1) != 0 ? 1e-10f : -1e-10f);
+        }
+    }
+}
+
+void VocoderVoice::overlapAdd (int c)
+{
+    const int n = fftSize;
+    const int length = synthesisLength;
+    const int base = outputIndex - n;
+    const int historyStart = inputIndex - length;
+    const float* source = frame[c];
+    float* ring = outputRing[c];
+
+    if (currentRatio < 1.0f)
+    {
+        for (int i = 0; i < length; ++i)
+        {
+            const int slot = (base + i) & outputMask;
+            // Outputs whose recorded ratio would read past the frame add nothing and
+            // store silence, as in the resampling branch below.
+            const float pos = (float) i * ratioHistory[(historyStart + i) & inputMask];
+            const bool beyond = pos >= (float) n;
+            const float value = source[i] * window[(n * i) / length];
+            if (i < overlapLength)
+            {
+                if (! beyond)
+                    ring[slot] += value;
+            }
+            else
+            {
+                ring[slot] = beyond ? 0.0f : value;
+            }
+        }
+    }
+    else
+    {
+        // frame[N] is always 0, so the last interpolation fades toward silence.
+        const float windowStep = (float) n / (float) length;
+        float w = 0.0f;
+        for (int i = 0; i < length; ++i, w += windowStep)
+        {
+            const int slot = (base + i) & outputMask;
+            const float pos = (float) i * ratioHistory[(historyStart + i) & inputMask];
+            const bool beyond = pos >= (float) n;
+            float value = 0.0f;
+            if (! beyond)
+            {
+                const int j = (int) pos;
+                const float f = pos - (float) j;
+                value = (source[j] + (source[j + 1] - source[j]) * f) * window[(int) w];
+            }
+            if (i < overlapLength)
+            {
+                if (! beyond)
+                    ring[slot] += value;
+            }
+            else
+            {
+                ring[slot] = value;
+            }
+        }
+    }
+}
+
+void VocoderVoice::updateGeometry()
+{
+    if (currentRatio == targetRatio)
+        return;
+
+    const float r = targetRatio;
+    currentRatio = r;
+    const int n = fftSize;
+    const float hopFactor = 1.0f / overlap;
+    const int oldLength = synthesisLength;
+
+    if (r >= 1.0f)
+    {
+        const float inverse = 1.0f / r;
+        analysisHop = (int) ((float) n * hopFactor);
+        synthesisLength = (int) ((float) n * inverse);
+        if (synthesisLength < 251)
+            synthesisLength = 250;
+        synthesisHop = (int) ((float) synthesisLength * hopFactor);
+        overlapLength = synthesisLength - synthesisHop;
+        keepBins = (int) ((float) halfSize * inverse);
+    }
+    else
+    {
+        int stretched = (int) (r * (float) n);
+        if (stretched < 251)
+            stretched = 250;
+        analysisHop = (int) ((float) stretched * hopFactor);
+        synthesisLength = n;
+        synthesisHop = (int) ((float) n * hopFactor);
+        overlapLength = n - synthesisHop;
+        keepBins = (int) ((float) halfSize * r);
+    }
+
+    // Whatever the old frames left beyond the new frame length (or the stretch of ring
+    // the new, longer frame now overwrites) starts from silence.
+    const int base = outputIndex - n;
+    const int from = std::min (oldLength, synthesisLength);
+    const int to = std::max (oldLength, synthesisLength);
+    for (int c = 0; c < numChannels; ++c)
+        for (int j = from; j < to; ++j)
+            outputRing[c][(base + j) & outputMask] = 0.0f;
+}
+
+void VocoderVoice::fillOnsetThresholds (int corner)
+{
+    corner = std::min (corner, halfSize - 1);
+    if (corner >= 1)
+    {
+        const float fall = onsetThresholdLow - onsetThresholdHigh;
+        for (int k = 0; k < corner; ++k)
+            onsetThreshold[k] = onsetThresholdLow - fall * (float) k / (float) corner;
+        std::fill (onsetThreshold + corner, onsetThreshold + halfSize, onsetThresholdHigh);
+    }
+    else
+    {
+        std::fill (onsetThreshold, onsetThreshold + halfSize, onsetThresholdHigh);
+    }
+}
+
+void VocoderVoice::setOnsetThresholds (float low, float high, float cornerHz)
+{
+    onsetThresholdLow = low;
+    onsetThresholdHigh = high;
+    fillOnsetThresholds ((int) (cornerHz * rateFactor * (float) fftSize / sampleRate));
+}
+
+void VocoderVoice::setBandWeights (float lowHz, float highHz)
+{
+    const float binsPerHz = (float) fftSize / sampleRate;
+    const int lo = std::clamp ((int) (lowHz * binsPerHz), 0, halfSize);
+    const int hi = std::clamp ((int) (highHz * binsPerHz), lo, halfSize);
+
+    std::fill (bandWeight, bandWeight + lo, 1.0f);
+    if (hi > lo)
+    {
+        const float step = (float) pi / (float) (hi - lo);
+        float angle = 0.0f;
+        for (int k = lo; k < hi; ++k, angle += step)
+            bandWeight[k] = 0.5f + 0.5f * std::cos (angle);
+    }
+    std::fill (bandWeight + hi, bandWeight + halfSize, 0.0f);
+}
+
+void VocoderVoice::fillEnvelopeCoefficients()
+{
+    const float step = 0.65f / (float) halfSize;
+    float y = 0.2f;
+    for (int k = 0; k < halfSize; ++k, y += step)
+        envelopeCoefficient[k] = std::exp (-1.5707964f * y);
+}
+
+void VocoderVoice::fillWindow (float* destination, int length)
+{
+    // The cosine and the difference in double, rounded once to float before the root,
+    // so window[0] is exactly 0 and window[length / 2] exactly 1.
+    for (int i = 0; i < length; ++i)
+    {
+        const double c = std::cos (2.0 * pi * (double) i / (double) length);
+        destination[i] = std::sqrt ((float) (0.5 - 0.5 * c));
+    }
+}
+
+void VocoderVoice::clearSignal()
+{
+    for (int c = 0; c < numChannels; ++c)
+    {
+        std::fill (inputRing[c], inputRing[c] + fftSize, 0.0f);
+        std::fill (outputRing[c], outputRing[c] + outputRingSize, 0.0f);
+    }
+    std::fill (ratioHistory, ratioHistory + fftSize, targetRatio);
+}
+
+void VocoderVoice::setNumChannels (int n)
+{
+    numChannels = n;
+}

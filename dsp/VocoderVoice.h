@@ -102,4 +102,7 @@ private:
     void buildAnalysisFrame (int channel);
     void overlapAdd (int channel);
     void updateGeometry();
+    void measureSpectrum();
+    void fillOnsetThresholds (int cornerBin);
+    void releaseBuffers();
 };

@@ -1,1 +1,213 @@
-// placeholder
+// The voice's per-bin work between the forward and the inverse transform: magnitudes,
+// onset detection, phase propagation, the envelope shift and the synthesis spectrum.
+// Bin k of an N-point spectrum is the complex number (x[k], x[k + N/2]).
+
+#include "VocoderVoice.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    // Keeps every magnitude at 1e-5 or more and every division away from zero.
+    constexpr float epsilon = 1e-10f;
+
+    // Divides the phasor (re, im) by its own length.
+    inline void normalise (float& re, float& im) noexcept
+    {
+        const float length = std::sqrt (re * re + epsilon + im * im) + epsilon;
+        re /= length;
+        im /= length;
+    }
+}
+
+void VocoderVoice::analyseSpectrum()
+{
+    for (int c = 0; c < numChannels; ++c)
+        transform->forward (frame[c]);
+    measureSpectrum();
+}
+
+void VocoderVoice::measureSpectrum()
+{
+    const int half = halfSize;
+    std::fill (workspace, workspace + half, 0.0f);
+
+    // Whole groups of four bins, at least one group.
+    const int groupedBins = std::max (4, (keepBins + 3) & ~3);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float* spectrum = frame[c];
+        float* mag = magnitude[c];
+        for (int k = 0; k < groupedBins; ++k)
+        {
+            const float re = spectrum[k];
+            const float im = spectrum[k + half];
+            mag[k] = std::sqrt (im * im + epsilon + re * re);
+            workspace[k] += mag[k];
+        }
+    }
+
+    for (int k = 0; k < groupedBins; ++k)
+    {
+        const float growth = workspace[k] / (previousMagnitudeSum[k] + epsilon);
+        previousMagnitudeSum[k] = workspace[k];
+        workspace[k] = growth;
+    }
+
+    // One decision per bin for both channels, taken on their summed magnitude.
+    for (int k = 0; k < keepBins; ++k)
+    {
+        if (workspace[k] > onsetThreshold[k])
+            stableCount[k] = 0;
+        else
+            ++stableCount[k];
+    }
+}
+
+void VocoderVoice::updatePhases (int c)
+{
+    const int half = halfSize;
+    const float* spectrum = frame[c];
+    const float* mag = magnitude[c];
+    float* step = phaseStep[c];
+    float* previous = previousPhasor[c];
+
+    const int bins = std::max (1, keepBins);
+    for (int k = 0; k < bins; ++k)
+    {
+        const float s = 1.0f / (mag[k] + epsilon);
+        const float ure = spectrum[k] * s;
+        const float uim = spectrum[k + half] * s;
+
+        if (stableCount[k] != 0)
+        {
+            const float pre = previous[k];
+            const float pim = previous[k + half];
+            step[k] = ure * pre + uim * pim;
+            step[k + half] = uim * pre - ure * pim;
+
+            // The count is shared: channel 0 sees 255, renormalises and sets it back to 1,
+            // so channel 1 of the same analysis leaves its step as it is.
+            if (stableCount[k] == 255)
+            {
+                normalise (step[k], step[k + half]);
+                stableCount[k] = 1;
+            }
+        }
+        else
+        {
+            // An onset: the output phase restarts from the analysis phase.
+            step[k] = ure;
+            step[k + half] = uim;
+        }
+
+        previous[k] = ure;
+        previous[k + half] = uim;
+    }
+
+    for (int k = keepBins; k < half; ++k)
+    {
+        step[k] = previous[k] = 1.0f;
+        step[k + half] = previous[k + half] = 0.0f;
+        stableCount[k] = 0;
+    }
+}
+
+void VocoderVoice::shiftEnvelope()
+{
+    const int half = halfSize;
+    const float* a = envelopeCoefficient;
+    float* e = workspace;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float* mag = magnitude[c];
+        float* shifted = shiftedMagnitude[c];
+
+        // Entries from the grouped bins up still hold earlier analyses' magnitudes (0 after reset).
+        std::copy (mag, mag + half, e);
+
+        for (int cycle = 0; cycle < 2; ++cycle)
+        {
+            float y = 0.0f;
+            for (int k = half - 1; k >= 0; --k)
+            {
+                const float old = e[k];
+                e[k] = (old + epsilon) + (y - old) * a[k];
+                y = e[k];
+            }
+
+            // The smoother carries the value before the floor; only the stored entry is floored.
+            y = 0.0f;
+            for (int k = 0; k < half; ++k)
+            {
+                const float old = e[k];
+                y = (old + epsilon) + (y - old) * a[k];
+                e[k] = y < 0.01f ? 0.01f : y;
+            }
+        }
+
+        for (int k = 0; k < half; ++k)
+            shifted[k] = mag[k] / e[k];
+
+        // Bin k takes the envelope found at bin k x timbreRatio. The range test is made on
+        // pos itself, which is the same as testing trunc(pos) against 0 .. N/2 - 2 but never
+        // converts an out-of-range float (a huge ratio, NaN) to int.
+        const float lastStart = (float) (half - 1);
+        for (int k = 0; k < half; ++k)
+        {
+            const float pos = (float) k * timbreRatio;
+            if (pos > -1.0f && pos < lastStart)
+            {
+                const int j = (int) pos;
+                shifted[k] *= e[j] + (e[j + 1] - e[j]) * (pos - (float) j);
+            }
+            else
+            {
+                shifted[k] *= 0.01f;
+            }
+        }
+    }
+}
+
+void VocoderVoice::synthesise (int c)
+{
+    const int half = halfSize;
+    const float* m = appliedTimbreRatio != 1.0f ? shiftedMagnitude[c] : magnitude[c];
+    const float* step = phaseStep[c];
+    float* phasor = synthesisPhasor[c];
+    float* out = frame[c];
+
+    for (int k = 0; k < keepBins; ++k)
+    {
+        const float g = synthesisGain * m[k];
+
+        if (stableCount[k] == 0)
+        {
+            phasor[k] = step[k];
+            phasor[k + half] = step[k + half];
+        }
+        else
+        {
+            const float pre = phasor[k], pim = phasor[k + half];
+            const float sre = step[k], sim = step[k + half];
+            phasor[k] = pre * sre - pim * sim;
+            phasor[k + half] = pim * sre + pre * sim;
+
+            // Unit phasors are a hair short of length 1; once per 254 syntheses of a steady
+            // bin the accumulated product is pulled back to unit length.
+            if (stableCount[k] == 254)
+                normalise (phasor[k], phasor[k + half]);
+        }
+
+        out[k] = g * phasor[k];
+        out[k + half] = g * phasor[k + half];
+    }
+
+    for (int k = keepBins; k < half; ++k)
+        out[k] = out[k + half] = 0.0f;
+
+    transform->inverse (out);
+}
