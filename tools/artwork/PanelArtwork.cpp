@@ -173,6 +173,12 @@ namespace
         fillVertical (g, disc (c, 215.0f), juce::Colour (0xff69747f), juce::Colour (0xff171a1e));
         fillVertical (g, disc (c, 212.0f), juce::Colour (0xff242a31), juce::Colour (0xff4d5762));
 
+        // Zero mark on the bezel, over the scale's centre.
+        juce::Path zero;
+        zero.addTriangle (polar (c, 209.5f, 0.0f), polar (c, 214.5f, -0.022f), polar (c, 214.5f, 0.022f));
+        g.setColour (colours::accent);
+        g.fillPath (zero);
+
         // Scale band: a mid-tone so that both dark ticks and light numbers read on it.
         const auto band = annulus (c, 209.0f, 167.0f);
         fillVertical (g, band, colours::scaleBandTop, colours::scaleBandBottom);
