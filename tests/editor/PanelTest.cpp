@@ -40,6 +40,7 @@ TEST_F (Panel, OpensWithTheDefaultsInLineWithTheParameters)
     EXPECT_EQ (p.valueLabel.getText(), "1.00");
     EXPECT_EQ (p.valueLabel.getPosition(), juce::Point<int> (0, -12));
     EXPECT_EQ (p.valueLabelCountdown, readoutTicks);
+    EXPECT_EQ (p.getTimerInterval(), 60);
 
     // Every control where the artwork expects it, the wheel, ring and dial sharing a centre.
     EXPECT_EQ (p.mainWheel->getBounds().getCentre(), juce::Point<int> (257, 231));

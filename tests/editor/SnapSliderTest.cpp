@@ -304,6 +304,7 @@ TEST_F (TypedEntry, EscapeOrFocusLossClosesTheFieldAndTheTitleFollowsAfterTheTim
         ASSERT_NE (wheel->getValueEditorTitle(), nullptr);
         EXPECT_EQ (wheel->getValueEditorTitle()->getText(), "enter value");
         EXPECT_TRUE (wheel->isTimerRunning());
+        EXPECT_EQ (wheel->getTimerInterval(), 1000);
 
         wheel->timerCallback();
         EXPECT_EQ (wheel->getValueEditorTitle(), nullptr);
