@@ -68,7 +68,7 @@ juce::int64 renderOffline (juce::AudioPluginInstance& instance,
 
         if (how.showProgress)
         {
-            const int percent = (int) (100 * position / total);
+            const int percent = (int) (100 * position / total) / 5 * 5;
             if (percent != shownPercent)
             {
                 shownPercent = percent;

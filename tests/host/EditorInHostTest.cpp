@@ -1,0 +1,141 @@
+// The plug-in's editor opened through the VST3 host under a (virtual) X
+// display: shown in a window, resized by the host, resized by its own size
+// toggle, closed, and the instance deleted. It runs in a child process so that
+// what JUCE's leak detectors print when the plug-in's module unloads (and when
+// the host side shuts down) can be read and judged.
+
+#include "HostedPlugin.h"
+#include <gtest/gtest.h>
+#include <iostream>
+
+namespace
+{
+    struct ChildRun
+    {
+        juce::String output;
+        juce::uint32 exitCode = 0;
+    };
+
+    ChildRun runThisExecutableWith (const char* option)
+    {
+        juce::ChildProcess child;
+        const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+        ChildRun result;
+        if (! child.start (juce::StringArray { self.getFullPathName(), option },
+                           juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        {
+            result.output = "could not start " + self.getFullPathName();
+            result.exitCode = 255;
+            return result;
+        }
+        result.output = child.readAllProcessOutput();
+        child.waitForProcessToFinish (10000);
+        result.exitCode = child.getExitCode();
+        return result;
+    }
+
+    bool haveDisplay()
+    {
+        return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+    }
+
+    constexpr const char* leakReport = "Leaked objects detected";
+    constexpr const char* passed = "EDITOR CHECK PASSED";
+}
+
+namespace hosted
+{
+    int runEditorInHostChild()
+    {
+        auto fail = [] (const juce::String& why)
+        {
+            std::cout << "EDITOR CHECK FAILED: " << why << std::endl;
+            return 1;
+        };
+
+        auto instance = create (44100.0, 512);
+        if (instance == nullptr)
+            return fail ("no instance");
+        run (*instance, signals::sine (440.0, 44100.0, 8192));
+
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+            if (editor == nullptr)
+                return fail ("no editor");
+
+            juce::DocumentWindow window ("Host", juce::Colours::black, 0);
+            window.setContentNonOwned (editor.get(), true);
+            window.setVisible (true);
+            pumpUntil ([&] { return editor->isShowing() && editor->getWidth() > 0; });
+            pump (300);
+
+            const int width = editor->getWidth(), height = editor->getHeight();
+            std::cout << "opened at " << width << " x " << height << std::endl;
+            if (width <= 0 || height <= 0)
+                return fail ("the editor has no size");
+
+            // The host makes the window taller: the editor follows, keeping its shape.
+            const int tallerHeight = height + height / 4;
+            editor->setSize (width * tallerHeight / height, tallerHeight);
+            pump (300);
+            std::cout << "after the host's resize " << editor->getWidth() << " x " << editor->getHeight() << std::endl;
+            if (editor->getHeight() < height)
+                return fail ("the editor did not take the host's larger size");
+
+            // Both wheels shown: the plug-in widens its own view about twice.
+            const int singleWidth = editor->getWidth(), singleHeight = editor->getHeight();
+            set (*instance, "Toggle Size", 1.0f);
+            pumpUntil ([&] { return editor->getWidth() > singleWidth * 3 / 2; });
+            pump (200);
+            std::cout << "with both wheels " << editor->getWidth() << " x " << editor->getHeight() << std::endl;
+            if (editor->getWidth() <= singleWidth * 3 / 2 || std::abs (editor->getHeight() - singleHeight) > 2)
+                return fail ("the size toggle did not widen the editor at the same height");
+
+            set (*instance, "Toggle Size", 0.0f);
+            pumpUntil ([&] { return editor->getWidth() < singleWidth * 5 / 4; });
+            pump (200);
+            std::cout << "back to one wheel " << editor->getWidth() << " x " << editor->getHeight() << std::endl;
+            if (std::abs (editor->getWidth() - singleWidth) > 2)
+                return fail ("the size toggle did not return to the one-wheel width");
+
+            window.clearContentComponent();
+            editor.reset();
+            pump (200);
+        }
+
+        run (*instance, signals::sine (440.0, 44100.0, 2048));
+        instance.reset();
+        pump (100);
+        std::cout << passed << std::endl;
+        return 0;
+    }
+
+    int runLeakOnPurposeChild()
+    {
+        // Left alive on purpose, so the leak detector has something to report.
+        new juce::MidiMessageSequence();
+        std::cout << "left one object alive" << std::endl;
+        return 0;
+    }
+}
+
+TEST (EditorInHost, OpensResizesTogglesAndClosesWithoutCrashOrLeak)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs an X display: run under xvfb-run";
+
+    const auto run = runThisExecutableWith (hosted::editorChildOption);
+    EXPECT_EQ (run.exitCode, 0u) << run.output;
+    EXPECT_TRUE (run.output.contains (passed)) << run.output;
+    EXPECT_FALSE (run.output.contains (leakReport)) << run.output;
+}
+
+TEST (EditorInHost, LeakReportsOfAChildReachTheTest)
+{
+   #if ! JUCE_CHECK_MEMORY_LEAKS
+    GTEST_SKIP() << "JUCE's leak detector is off in this build (configure with -DMARROWTIDE_DEBUG_CHECKS=ON)";
+   #endif
+    const auto run = runThisExecutableWith (hosted::leakChildOption);
+    EXPECT_TRUE (run.output.contains ("left one object alive")) << run.output;
+    EXPECT_TRUE (run.output.contains (leakReport)) << run.output;
+}
