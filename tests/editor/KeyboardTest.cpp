@@ -2,6 +2,7 @@
 // and nowhere else. One set of cases uses flat stand-in shapes, which make the
 // key rectangles exact; another uses the embedded key shapes themselves.
 
+#include "BinaryData.h"
 #include "Keyboard.h"
 #include "PluginProcessor.h"
 #include "RecordingRenderer.h"
@@ -256,12 +257,14 @@ TEST_F (KeyboardTest, WhiteKeyShapesLeaveRoomForTheBlackKeys)
 
 TEST_F (KeyboardTest, RenderForALook)
 {
+    // Over the panel's own key art, at twice the panel's size.
+    const auto background = juce::ImageCache::getFromMemory (BinaryData::background_png, BinaryData::background_pngSize);
     hold ({ 36, 40, 43, 49, 54, 60, 64, 67, 70, 82, 83 });
     juce::Image img (juce::Image::ARGB, 672, 72, true);
     keyboard.setSize (672, 72);
     {
         juce::Graphics g (img);
-        g.fillAll (juce::Colour (0xff1b2a3a));
+        g.drawImage (background, 0, 0, 672, 72, 89, 526, 336, 36);
         keyboard.paintEntireComponent (g, false);
     }
     savePng (img, "key_strip.png");
