@@ -145,6 +145,60 @@ TEST (VocoderVoice, OctaveShiftsMoveASineAndKeepItsAmplitude)
     }
 }
 
+// The tables built at construction, at every rate the engine uses: the onset thresholds fall
+// from 1.5 to 1.3 at the same corner bin across a rate band, the window is a square-root Hann
+// window (power-complementary at half a frame), the envelope coefficients run from about 0.730
+// down to about 0.263, and the band weights fall from 1 at 500 Hz to 0 at 800 Hz.
+TEST (VocoderVoice, ConstructionTables)
+{
+    struct Case { Rate rate; int cornerBin; };
+    const Case cases[] = {
+        { rates44k[0], 18 }, { rates48k[0], 18 },
+        { rates44k[1], 25 }, { rates48k[1], 25 },
+        { rates44k[2], 34 }, { rates48k[2], 34 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "N " << c.rate.n << " at " << c.rate.sampleRate);
+        auto voice = makeVoice (c.rate);
+        const int n = c.rate.n, half = n / 2;
+
+        EXPECT_EQ (voice->onsetThreshold[0], 1.5f);
+        EXPECT_GT (voice->onsetThreshold[c.cornerBin - 1], 1.3f);
+        for (int k = 1; k < c.cornerBin; ++k)
+            ASSERT_LT (voice->onsetThreshold[k], voice->onsetThreshold[k - 1]) << k;
+        for (int k = c.cornerBin; k < half; ++k)
+            ASSERT_EQ (voice->onsetThreshold[k], 1.3f) << k;
+
+        EXPECT_EQ (voice->window[0], 0.0f);
+        EXPECT_EQ (voice->window[half], 1.0f);
+        for (int i = 0; i < half; ++i)
+        {
+            const float a = voice->window[i], b = voice->window[i + half];
+            ASSERT_NEAR (a * a + b * b, 1.0f, 1e-6f) << i;
+            ASSERT_NEAR (voice->window[i], voice->window[(n - i) & (n - 1)], 1e-7f) << i;
+        }
+
+        EXPECT_NEAR (voice->envelopeCoefficient[0], 0.730f, 5e-4f);
+        EXPECT_NEAR (voice->envelopeCoefficient[half - 1], 0.263f, 1e-3f);
+        for (int k = 1; k < half; ++k)
+            ASSERT_LT (voice->envelopeCoefficient[k], voice->envelopeCoefficient[k - 1]) << k;
+
+        const float binsPerHz = (float) n / c.rate.sampleRate;
+        const int lo = (int) (500.0f * binsPerHz), hi = (int) (800.0f * binsPerHz);
+        for (int k = 0; k < half; ++k)
+        {
+            const float w = voice->bandWeight[k];
+            if (k <= lo)
+                ASSERT_EQ (w, 1.0f) << k;
+            else if (k >= hi)
+                ASSERT_EQ (w, 0.0f) << k;
+            else
+                ASSERT_TRUE (w < voice->bandWeight[k - 1] && w > 0.0f) << k;
+        }
+    }
+}
+
 // The geometry follows a new ratio only at the end of the next synthesis.
 TEST (VocoderVoice, GeometryRowsForEachRatio)
 {
@@ -354,6 +408,38 @@ TEST (VocoderVoice, ResetInMidStreamRestartsFromSilence)
                     << "channel " << c << " call " << t;
         }
     }
+}
+
+// Onsets are decided per bin: a steady sine's bin counts 1 .. 254 and round again (255 is
+// turned back into 1 within the analysis that reaches it), while a second sine entering at
+// another bin restarts that bin's count, and only that bin's, from 0.
+TEST (VocoderVoice, OnsetRestartsOnlyTheBinsThatGrew)
+{
+    const int n = 2048, steadyBin = 40, newBin = 200;
+    auto voice = makeVoice (n);
+    const double fs = voice->sampleRate;
+    const int enters = 8 * n, length = enters + 270 * 256;
+    const auto a = sine (length, steadyBin * fs / n, fs, 0.3);
+    const auto b = sine (length, newBin * fs / n, fs, 0.3);
+
+    int steadyOnsets = 0, newOnsets = 0, highestCount = 0;
+    for (int t = 0; t < length; ++t)
+    {
+        const float x[2] = { a[(size_t) t] + (t >= enters ? b[(size_t) t] : 0.0f), 0.0f };
+        float y[2];
+        voice->processFrame (x, y, 1);
+        if (voice->analysisCounter != 0 || t < 2 * n)
+            continue;
+        const int steady = voice->stableCount[steadyBin];
+        steadyOnsets += steady == 0 ? 1 : 0;
+        highestCount = std::max (highestCount, steady);
+        if (t >= enters && t < enters + n)
+            newOnsets += voice->stableCount[newBin] == 0 ? 1 : 0;
+    }
+    EXPECT_EQ (steadyOnsets, 0);
+    EXPECT_EQ (highestCount, 254);
+    EXPECT_GE (newOnsets, 1);
+    EXPECT_NE (voice->stableCount[newBin], 0); // settled again by the end
 }
 
 // Dropping the ratio from 0.9 (analysis hop 230) to 0.5 (hop 128) at a synthesis where the
