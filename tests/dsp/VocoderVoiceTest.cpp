@@ -302,6 +302,75 @@ TEST (VocoderVoice, RatioChangeZeroesTheRingBetweenTheFrameLengths)
     }
 }
 
+// Below ratio 1 too, a synthesis position whose recorded ratio would read past the frame
+// (i x ratio >= N) adds nothing in the overlapped part and stores 0 in the rest. Here the
+// ratio visits 1.5 for 100 calls and is back at 0.5 before the next synthesis, so the
+// geometry stays and only the recorded ratios differ: the next synthesis meets them in its
+// stored part, the one after in its overlapped part.
+TEST (VocoderVoice, RecordedRatiosPastTheFrameAddNothingBelowRatioOne)
+{
+    const int n = 2048;
+    auto voice = makeVoice (n);
+    const auto in = noise (8 * n, 61u, 0.5f);
+    int t = 0;
+    auto step = [&]
+    {
+        const float x[2] = { in[(size_t) t++], 0.0f };
+        float y[2];
+        voice->processFrame (x, y, 1);
+    };
+
+    voice->setRatios (0.5f, 1.0f);
+    while (t < 4 * n || voice->synthesisCounter != 0)
+        step();
+    for (int k = 0; k < 100; ++k)
+    {
+        voice->setRatios (1.5f, 1.0f);
+        step();
+    }
+    voice->setRatios (0.5f, 1.0f);
+
+    struct Expected { int skippedOverlapped, skippedStored; };
+    for (const Expected expected : { Expected { 0, 100 }, Expected { 100, 0 } })
+    {
+        std::vector<float> before;
+        for (;;)
+        {
+            before.assign (voice->outputRing[0], voice->outputRing[0] + 2 * n);
+            step();
+            if (voice->synthesisCounter == 0)
+                break;
+        }
+        ASSERT_EQ (voice->currentRatio, 0.5f);
+        ASSERT_EQ (voice->synthesisLength, n);
+
+        const int base = voice->outputIndex - n;
+        const int historyStart = voice->inputIndex - n;
+        int skippedOverlapped = 0, skippedStored = 0, stored = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            const float ratio = voice->ratioHistory[(historyStart + i) & (n - 1)];
+            const float now = voice->outputRing[0][(base + i) & (2 * n - 1)];
+            const float was = before[(size_t) ((base + i) & (2 * n - 1))];
+            if ((float) i * ratio < (float) n)
+                stored += i >= voice->overlapLength && now != 0.0f ? 1 : 0;
+            else if (i < voice->overlapLength)
+            {
+                ++skippedOverlapped;
+                ASSERT_EQ (now, was) << "position " << i;
+            }
+            else
+            {
+                ++skippedStored;
+                ASSERT_EQ (now, 0.0f) << "position " << i;
+            }
+        }
+        EXPECT_EQ (skippedOverlapped, expected.skippedOverlapped);
+        EXPECT_EQ (skippedStored, expected.skippedStored);
+        EXPECT_GT (stored, 0);
+    }
+}
+
 TEST (VocoderVoice, SetRatiosHoldsTheLimits)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
