@@ -83,7 +83,10 @@ void SnapSlider::mouseDown (const MouseEvent& e)
         valueEditor->setColour (TextEditor::textColourId, Colours::ghostwhite);
         valueEditor->setBounds (cx - 64, cy - 20, 128, 40);
         valueEditor->setWantsKeyboardFocus (true);
-        valueEditor->grabKeyboardFocus();
+        // Only a component on screen can take the focus; a click always comes
+        // from one, but a slider driven off screen (a snapshot, a test) is not.
+        if (isShowing())
+            valueEditor->grabKeyboardFocus();
         valueEditor->addListener (this);
 
         valueEditorTitle = std::make_unique<Label> ("input", "enter value");

@@ -35,6 +35,9 @@ protected:
 
     void closeEditor()
     {
+        // As a host's wrapper does before it deletes the editor.
+        if (editor != nullptr)
+            processor.editorBeingDeleted (editor.get());
         editor.reset();
     }
 

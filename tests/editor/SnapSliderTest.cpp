@@ -28,6 +28,14 @@ namespace
     const juce::ModifierKeys ctrlLeftClick { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier };
     const juce::ModifierKeys leftClick { juce::ModifierKeys::leftButtonModifier };
 
+    /** A whole click: a click that starts a drag also ends it. */
+    void click (juce::Component& c, juce::ModifierKeys mods)
+    {
+        const auto e = clickAt (c, mods);
+        c.mouseDown (e);
+        c.mouseUp (e);
+    }
+
     struct DragCounter : juce::Slider::Listener
     {
         void sliderValueChanged (juce::Slider*) override {}
@@ -110,7 +118,7 @@ protected:
 
     juce::TextEditor& open (juce::SnapSlider& s)
     {
-        s.mouseDown (clickAt (s, rightClick));
+        click (s, rightClick);
         if (s.getValueEditor() == nullptr)
             throw std::runtime_error ("no field opened");
         return *s.getValueEditor();
@@ -135,21 +143,21 @@ TEST_F (TypedEntry, RightOrCtrlClickOpensTheFieldOnWheelsOnly)
     p.mainWheel->addListener (&drags);
     p.mainRing->addListener (&drags);
 
-    p.mainRing->mouseDown (clickAt (*p.mainRing, rightClick));
-    p.mainRing->mouseDown (clickAt (*p.mainRing, ctrlLeftClick));
+    click (*p.mainRing, rightClick);
+    click (*p.mainRing, ctrlLeftClick);
     EXPECT_EQ (p.mainRing->getValueEditor(), nullptr);
     EXPECT_EQ (p.mainRing->getNumChildComponents(), 0);
     EXPECT_EQ (drags.starts, 1);   // only the ctrl-click with the left button reaches the ring's drag
 
-    p.mainWheel->mouseDown (clickAt (*p.mainWheel, rightClick));
+    click (*p.mainWheel, rightClick);
     EXPECT_NE (p.mainWheel->getValueEditor(), nullptr);
     EXPECT_EQ (drags.starts, 1);   // a right-click never starts a drag
 
-    p.mainWheel->mouseDown (clickAt (*p.mainWheel, ctrlLeftClick));
+    click (*p.mainWheel, ctrlLeftClick);
     EXPECT_NE (p.mainWheel->getValueEditor(), nullptr);
     EXPECT_EQ (drags.starts, 2);   // Ctrl with the left button does both
 
-    p.timbreWheel->mouseDown (clickAt (*p.timbreWheel, leftClick));
+    click (*p.timbreWheel, leftClick);
     EXPECT_EQ (p.timbreWheel->getValueEditor(), nullptr);
 
     p.mainWheel->removeListener (&drags);
@@ -330,4 +338,34 @@ TEST_F (TypedEntry, FieldAcceptsOnlyDigitsAndArithmeticUpToTwentyCharacters)
     field.setText ({}, false);
     field.insertTextAtCaret ("1a2 (3)+4/5*6-7.8,9abcdefghijklmnopqrstuvwxyz0123456789");
     EXPECT_EQ (field.getText(), "123+4/5*6-7.89012345");
+}
+
+//==============================================================================
+using WheelDrag = TypedEntry;
+
+TEST_F (WheelDrag, DraggedWheelSnapsThroughToItsParameterUnlessShiftIsHeld)
+{
+    // 100 pixels up is 0.4 of the travel (250 pixels for the whole of it): from
+    // the centre 4.8 semitones at range 12, snapped toward the centre to 4.
+    struct Case { bool shift; float expected; };
+    const Case cases[] { { false, (float) (0.5 + 4.0 / 12.0) }, { true, 0.9f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.shift);
+        setParameter ("mainWheelPar", 0.5f);
+        const auto mods = c.shift ? leftClick.withFlags (juce::ModifierKeys::shiftModifier) : leftClick;
+        const ScopedModifiers held (mods);
+
+        const auto down = clickAt (*wheel, mods);
+        wheel->mouseDown (down);
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent drag { down.source, down.position.translated (0.0f, -100.0f), mods,
+                                      juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                                      wheel, wheel, now, down.position, down.eventTime, 1, true };
+        wheel->mouseDrag (drag);
+        wheel->mouseUp (drag);
+
+        EXPECT_NEAR (parameter ("mainWheelPar"), c.expected, 1e-6f);
+    }
 }
