@@ -277,6 +277,59 @@ TEST (Vst3Host, StateIsWrappedAsAVst2BankAndComesBack)
     EXPECT_TRUE (restoredXml->isEquivalentTo (xml.get(), false));
 }
 
+TEST (Vst3Host, DamagedStatesChangeNothing)
+{
+    auto instance = makeInstance();
+    ASSERT_NE (instance, nullptr);
+    hosted::set (*instance, "Mixer", 0.25f);
+    hosted::set (*instance, "Pitch Gravity", 0.75f);
+    hosted::settle (*instance, rate);
+
+    const auto good = hosted::componentState (*instance);
+    ASSERT_GT (good.getSize(), blockStart + 9);
+
+    auto withBigEndian = [&good] (size_t offset, juce::uint32 value)
+    {
+        auto copy = good;
+        const juce::uint32 swapped = juce::ByteOrder::swapIfLittleEndian (value);
+        copy.copyFrom (&swapped, (int) offset, 4);
+        return copy;
+    };
+    auto firstBytes = [&good] (size_t n)
+    {
+        return juce::MemoryBlock (good.getData(), n);
+    };
+    auto withHugePrivateDataSize = [&good]
+    {
+        auto copy = good;
+        const juce::int64 huge = 0x7fffffffffffff00;
+        copy.copyFrom (&huge, (int) (copy.getSize() - 15 - 8), 8);
+        return copy;
+    };
+
+    struct Case { const char* what; juce::MemoryBlock bytes; };
+    const Case cases[] = {
+        { "a header length past the end",      withBigEndian (4, 0x7ffffff0u) },
+        { "a negative header length",          withBigEndian (4, 0xfffffff0u) },
+        { "a bank cut short",                  firstBytes (bankStart + 40) },
+        { "a header cut short",                firstBytes (10) },
+        { "a negative chunk size",             withBigEndian (bankStart + 156, 0xffffff00u) },
+        { "a private-data size past the start", withHugePrivateDataSize() },
+        { "three bytes",                       firstBytes (3) },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto hostState = hosted::hostStateWithComponent (*instance, c.bytes);
+        instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
+        hosted::pump (20);
+        EXPECT_NEAR (hosted::parameter (*instance, "Mixer")->getValue(), 0.25f, 1e-6);
+        EXPECT_NEAR (hosted::parameter (*instance, "Pitch Gravity")->getValue(), 0.75f, 1e-6);
+        EXPECT_EQ (instance->getBypassParameter()->getValue(), 0.0f);
+    }
+}
+
 TEST (Vst3Host, BypassIsTheInputDelayedByTheLatencyAndIsSaved)
 {
     auto instance = makeInstance();

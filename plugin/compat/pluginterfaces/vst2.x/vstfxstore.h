@@ -3,13 +3,12 @@
 // Written for this project from the layout the wrapper relies on: a 160-byte
 // big-endian header ("CcnK", size, "FBCh", version, plug-in ID, version code,
 // program count, current program, reserved bytes, chunk size) followed by the
-// opaque chunk. The wrapper includes this file inside its own namespace.
+// opaque chunk. The wrapper includes this file inside its own namespace, after
+// the standard headers, so this file includes none itself (a standard header
+// first included here would land inside that namespace).
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
-typedef int32_t VstInt32;
+typedef int VstInt32;
 
 struct fxProgram
 {
@@ -58,3 +57,5 @@ struct fxBank
 
 static_assert (sizeof (VstInt32) == 4, "the bank header is made of 32-bit fields");
 static_assert (offsetof (fxBank, content) == 156, "the chunk size sits at byte 156, the chunk at 160");
+// The wrapper writes the first 160 bytes of a zeroed fxBank as the header.
+static_assert (sizeof (fxBank) >= 160, "the header the wrapper writes must lie inside the struct");
