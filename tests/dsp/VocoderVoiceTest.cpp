@@ -671,8 +671,16 @@ TEST (VocoderVoice, ExtremeRatiosStayFinite)
         for (float y : out)
             ASSERT_TRUE (std::isfinite (y) && std::abs (y) < 4.0f);
         if (c.fallsSilent)
+        {
             for (int t = 3 * n; t < 5 * n; ++t)
                 ASSERT_EQ (out[(size_t) t], 0.0f) << "call " << t;
+        }
+        else
+        {
+            // Only the 10 lowest bins are kept and only the first 22 of each 250-sample
+            // frame's positions read inside the frame, so little comes out, but not nothing.
+            EXPECT_GT (rms (out, 3 * n, 5 * n), 1e-4);
+        }
     }
 }
 
