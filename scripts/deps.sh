@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
     libxcursor-dev libxext-dev libxcomposite-dev libasound2-dev libcurl4-openssl-dev
-    xvfb xauth
+    xvfb xauth x11-utils
 )
 
 missing=()

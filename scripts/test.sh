@@ -3,6 +3,7 @@
 # runs every test (the GUI and host tests under a virtual X display).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 scripts/deps.sh
 
 build=${MARROWTIDE_TEST_BUILD:-build/test}
@@ -12,7 +13,8 @@ cmake --build "$build" --parallel "$(nproc)"
 # A failing test is run once more on its own with full output, so a flaky one
 # shows itself; the run fails either way.
 cd "$build"
-if ! xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --timeout 900 -j "$(nproc)"; then
-    xvfb-run -a -s "-screen 0 1920x1080x24" ctest --rerun-failed --output-on-failure --timeout 900 -V || true
+display="$root/scripts/with-display.sh"
+if ! "$display" ctest --output-on-failure --timeout 900 -j "$(nproc)"; then
+    "$display" ctest --rerun-failed --output-on-failure --timeout 900 -V || true
     exit 1
 fi
