@@ -14,7 +14,7 @@
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
+    constexpr double pi = juce::MathConstants<double>::pi;
 
     // The SSE control register's flush-to-zero (0x8000) and denormals-are-zero (0x0040) bits.
     constexpr unsigned int noDenormalsMask = 0x8040;
