@@ -49,7 +49,10 @@ protected:
         auto& e = openEditor();
         e.setVisible (true);
         auto& p = panel();
-        p.timerCallback();
+        // 1.5 s of ticks: the window has sized itself and the read-out of the
+        // knobs' first report has gone, as a user sees the editor settled.
+        for (int tick = 0; tick < 25; ++tick)
+            p.timerCallback();
         p.mainFollow.timerCallback();
         p.timbreFollow.timerCallback();
         return e.createComponentSnapshot (e.getLocalBounds(), true, 1.0f);
