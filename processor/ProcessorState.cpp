@@ -7,6 +7,28 @@ namespace
     const char* const stateTag = "MARROWTIDEVERSION";
     const char* const heightAttribute = "uiHeight";
 
+    /** The XML element of a state block ("VC2!", little-endian text length,
+        UTF-8 text), or nothing. Stricter than the framework's reader in two
+        ways: a block shorter than its length field says is refused (the
+        framework's lenient parser would accept a cut-off element and restore
+        half a state), and only the outer element is parsed, since ours has no
+        children and deeply nested ones would recurse the stack away. */
+    std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
+    {
+        constexpr uint32_t magic = 0x21324356;  // "VC2!" read little-endian
+
+        if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+            return {};
+
+        const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+        if (length <= 0 || length > sizeInBytes - 8)
+            return {};
+
+        juce::XmlDocument document (juce::String::fromUTF8 (static_cast<const char*> (data) + 8, length));
+        return document.getDocumentElement (true);
+    }
+
     int wheelIndexForRange (const juce::String& parameterID) noexcept
     {
         if (parameterID == "mainRange") return 0;
@@ -72,7 +94,7 @@ void MarrowtideAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void MarrowtideAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = readStateXml (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (stateTag))
         return;

@@ -1,0 +1,183 @@
+#include "ProcessorFixture.h"
+
+namespace
+{
+    struct ExpectedParameter
+    {
+        const char* id;
+        const char* name;
+        float end;
+        float defaultPlain;
+    };
+
+    const ExpectedParameter expectedParameters[] {
+        { "mainRange",      "Pitch Range",    5.0f, 3.0f },
+        { "timbRange",      "Timbre Range",   5.0f, 3.0f },
+        { "mainWheelPar",   "Pitch",          1.0f, 0.5f },
+        { "mainGravityPar", "Pitch Gravity",  1.0f, 0.5f },
+        { "mainInertiaPar", "Pitch Inertia",  1.0f, 0.5f },
+        { "mainSmoothPar",  "Pitch Smooth",   1.0f, 0.0f },
+        { "mainSnap",       "Pitch Snap",     1.0f, 1.0f },
+        { "timbWheelPar",   "Timbre",         1.0f, 0.5f },
+        { "timbGravityPar", "Timbre Gravity", 1.0f, 0.5f },
+        { "timbInertiaPar", "Timbre Inertia", 1.0f, 0.5f },
+        { "timbSmoothPar",  "Timbre Smooth",  1.0f, 0.0f },
+        { "timbSnap",       "Timbre Snap",    1.0f, 1.0f },
+        { "mixerPar",       "Mixer",          1.0f, 1.0f },
+        { "toggleSize",     "Toggle Size",    1.0f, 0.0f },
+        { "midiOptions",    "Toggle MIDI",    1.0f, 1.0f },
+    };
+}
+
+using ParametersTest = ProcessorFixture;
+
+TEST_F (ParametersTest, FifteenParametersInOrderWithNamesRangesAndDefaults)
+{
+    const auto& params = processor->getParameters();
+    ASSERT_EQ (params.size(), 15);
+
+    for (int i = 0; i < 15; ++i)
+    {
+        const auto& expected = expectedParameters[i];
+        SCOPED_TRACE (expected.id);
+
+        auto* p = dynamic_cast<juce::AudioParameterFloat*> (params[i]);
+        ASSERT_NE (p, nullptr);
+        EXPECT_NE (dynamic_cast<MetaParameter<juce::AudioParameterFloat>*> (params[i]), nullptr);
+        EXPECT_EQ (p->paramID, expected.id);
+        EXPECT_EQ (p->getVersionHint(), 1);
+        EXPECT_EQ (p->getName (100), expected.name);
+        EXPECT_TRUE (p->isMetaParameter());
+        EXPECT_TRUE (p->isAutomatable());
+        EXPECT_EQ (p->getLabel(), "");
+        EXPECT_EQ (p->getCategory(), juce::AudioProcessorParameter::genericParameter);
+        EXPECT_EQ (p->range.start, 0.0f);
+        EXPECT_EQ (p->range.end, expected.end);
+        EXPECT_EQ (p->range.interval, 0.0f);
+        EXPECT_EQ (p->range.skew, 1.0f);
+        EXPECT_EQ (p->get(), expected.defaultPlain);
+        EXPECT_FLOAT_EQ (static_cast<juce::AudioProcessorParameter*> (p)->getDefaultValue(), expected.defaultPlain / expected.end);
+    }
+
+    EXPECT_EQ (processor->parameters.state.getType().toString(), "Marrowtide_0");
+}
+
+TEST_F (ParametersTest, RangeIndexIsTruncatedThenClamped)
+{
+    const std::pair<double, double> cases[] {
+        { -3.0, 2.0 }, { 0.0, 2.0 }, { 0.99, 2.0 }, { 1.0, 4.0 }, { 2.2, 6.0 }, { 2.7, 6.0 },
+        { 3.0, 12.0 }, { 4.999, 24.0 }, { 5.0, 48.0 }, { 17.0, 48.0 },
+    };
+
+    for (const auto& [plain, semitones] : cases)
+        EXPECT_EQ (rangeSemitonesFor (plain), semitones) << plain;
+}
+
+TEST_F (ParametersTest, RangeChangeKeepsTheWheelsShift)
+{
+    struct Case
+    {
+        const char* rangeID;
+        const char* wheelID;
+        int wheel;
+        float fromRange, toRange, wheelValue, expected;
+    };
+
+    const Case cases[] {
+        { "mainRange", "mainWheelPar", 0, 3.0f, 4.0f, 0.625f, 0.5625f },  // 12 -> 24: still +1.5 semitones
+        { "mainRange", "mainWheelPar", 0, 4.0f, 0.0f, 0.75f,  1.0f },     // 24 -> 2: +6 does not fit, stops at +1
+        { "timbRange", "timbWheelPar", 1, 3.0f, 1.0f, 0.25f,  0.0f },     // 12 -> 4: -3 does not fit, stops at -2
+        { "timbRange", "timbWheelPar", 1, 0.0f, 5.0f, 1.0f,   0.5208333f },  // 2 -> 48: +1 semitone
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rangeID + juce::String (" ") + juce::String (c.fromRange) + " -> " + juce::String (c.toRange));
+        processor = std::make_unique<MarrowtideAudioProcessor>();
+        prepare (44100.0);
+        setPlain (c.rangeID, c.fromRange);
+        setPlain (c.wheelID, c.wheelValue);
+        processor->updateWheelsFromParameters();
+
+        setPlain (c.rangeID, c.toRange);
+
+        EXPECT_FLOAT_EQ ((float) processor->getParameterValue (c.wheelID), c.expected);
+        const auto& wheel = processor->wheels[c.wheel];
+        EXPECT_EQ (wheel.range, rangeSemitonesFor (c.toRange));
+        EXPECT_DOUBLE_EQ (wheel.invRange, 1.0 / wheel.range);
+        // The smoothed value moves by the same rule and the puck stands on it.
+        EXPECT_NEAR (wheel.value, c.expected, 1e-6);
+        EXPECT_EQ (wheel.position, wheel.value);
+        EXPECT_EQ (wheel.velocity, 0.0);
+    }
+}
+
+TEST_F (ParametersTest, RangeChangeBeforePrepareKeepsTheWheelParameter)
+{
+    setPlain ("mainWheelPar", 0.625f);
+    setPlain ("mainRange", 4.0f);
+
+    EXPECT_FLOAT_EQ ((float) processor->getParameterValue ("mainWheelPar"), 0.625f);
+    EXPECT_EQ (processor->wheels[0].range, 24.0);
+}
+
+TEST_F (ParametersTest, RangeMoveWithinOneEntryStopsThePuckOnItsTarget)
+{
+    prepare (44100.0);
+    setPlain ("mainRange", 2.2f);
+    setPlain ("mainWheelPar", 0.7f);
+    runSilence (2000);  // the puck is on its way
+    ASSERT_NE (processor->wheels[0].velocity, 0.0);
+
+    setPlain ("mainRange", 2.8f);  // still 6 semitones
+
+    const auto& wheel = processor->wheels[0];
+    EXPECT_FLOAT_EQ ((float) processor->getParameterValue ("mainWheelPar"), 0.7f);
+    EXPECT_EQ (wheel.velocity, 0.0);
+    EXPECT_EQ (wheel.position, wheel.value + wheel.noteOffset * wheel.invRange);
+    EXPECT_EQ (wheel.glideTarget, wheel.position);
+}
+
+TEST_F (ParametersTest, RangeChangeTellsTheHost)
+{
+    struct Counter : juce::AudioProcessorListener
+    {
+        juce::Array<int> changed;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { changed.add (index); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    } counter;
+
+    prepare (44100.0);
+    processor->addListener (&counter);
+    setPlain ("mainRange", 4.0f);
+    processor->removeListener (&counter);
+
+    counter.changed.sort();
+    EXPECT_EQ (counter.changed, (juce::Array<int> { 0, 2 }));  // the range and the wheel parameter
+}
+
+TEST_F (ParametersTest, ToggleSizeSetsTheEditorsWidthDivisor)
+{
+    const std::pair<float, float> cases[] { { 0.3f, 1.0f }, { 0.0f, 2.0f }, { 1.0f, 1.0f } };
+
+    for (const auto& [toggle, divisor] : cases)
+    {
+        processor->sizeChanged = false;
+        setPlain ("toggleSize", toggle);
+        EXPECT_EQ ((float) processor->sizeDivisor, divisor) << toggle;
+        EXPECT_TRUE (processor->sizeChanged);
+    }
+}
+
+TEST_F (ParametersTest, SetAndGetByPlainValue)
+{
+    setPlain ("mainRange", 2.7f);
+    EXPECT_FLOAT_EQ (parameter ("mainRange").getValue(), 0.54f);
+    EXPECT_FLOAT_EQ ((float) processor->getParameterValue ("mainRange"), 2.7f);
+
+    setPlain ("mixerPar", 7.0f);  // clamped to the range
+    EXPECT_EQ (processor->getParameterValue ("mixerPar"), 1.0);
+
+    processor->setParameterValue ("noSuchParameter", 0.3f);
+    EXPECT_EQ (processor->getParameterValue ("noSuchParameter"), 0.0);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "PluginProcessor.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+/** A processor with a message manager around it, and helpers that drive it
+    the way a format layer does. */
+class ProcessorFixture : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::unique_ptr<MarrowtideAudioProcessor> processor = std::make_unique<MarrowtideAudioProcessor>();
+
+    void prepare (double sampleRate, int channels = 2, int blockSize = 512)
+    {
+        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        ASSERT_TRUE (processor->setBusesLayout (layout));
+        processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor->prepareToPlay (sampleRate, blockSize);
+    }
+
+    void setPlain (const char* id, float plain) { processor->setParameterValue (id, plain); }
+
+    juce::RangedAudioParameter& parameter (const char* id) { return *processor->parameters.getParameter (id); }
+
+    /** Runs the whole signal through processBlock in blocks; returns the output.
+        MIDI events are given as (sample index in the whole signal, message). */
+    std::vector<std::vector<float>> run (const std::vector<std::vector<float>>& input,
+                                         int blockSize = 512,
+                                         std::vector<std::pair<int, juce::MidiMessage>> midi = {},
+                                         bool bypassed = false)
+    {
+        const int channels = (int) input.size();
+        const int length = (int) input[0].size();
+        std::vector<std::vector<float>> output (input);
+        juce::AudioBuffer<float> buffer (channels, blockSize);
+        juce::MidiBuffer midiBuffer;
+
+        for (int start = 0; start < length; start += blockSize)
+        {
+            const int n = std::min (blockSize, length - start);
+            buffer.setSize (channels, n, false, false, true);
+
+            for (int c = 0; c < channels; ++c)
+                buffer.copyFrom (c, 0, input[(size_t) c].data() + start, n);
+
+            midiBuffer.clear();
+            for (const auto& [position, message] : midi)
+                if (position >= start && position < start + n)
+                    midiBuffer.addEvent (message, position - start);
+
+            if (bypassed)
+                processor->processBlockBypassed (buffer, midiBuffer);
+            else
+                processor->processBlock (buffer, midiBuffer);
+
+            for (int c = 0; c < channels; ++c)
+                std::copy (buffer.getReadPointer (c), buffer.getReadPointer (c) + n, output[(size_t) c].begin() + start);
+        }
+
+        return output;
+    }
+
+    /** Runs `length` samples of silence, stereo. */
+    void runSilence (int length, int channels = 2)
+    {
+        run (std::vector<std::vector<float>> ((size_t) channels, std::vector<float> ((size_t) length, 0.0f)));
+    }
+
+    static std::vector<float> sine (double frequency, double sampleRate, int length, float amplitude = 0.5f)
+    {
+        std::vector<float> out ((size_t) length);
+        for (int i = 0; i < length; ++i)
+            out[(size_t) i] = amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * i / sampleRate);
+        return out;
+    }
+
+    /** Deterministic white noise in -amplitude..amplitude. */
+    static std::vector<float> noise (int length, int seed, float amplitude = 0.5f)
+    {
+        juce::Random random (seed);
+        std::vector<float> out ((size_t) length);
+        for (auto& x : out)
+            x = amplitude * (2.0f * random.nextFloat() - 1.0f);
+        return out;
+    }
+
+    static double rms (const std::vector<float>& x, size_t begin, size_t end)
+    {
+        double sum = 0.0;
+        for (size_t i = begin; i < end; ++i)
+            sum += (double) x[i] * x[i];
+        return std::sqrt (sum / (double) (end - begin));
+    }
+};

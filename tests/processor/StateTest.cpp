@@ -1,0 +1,359 @@
+#include "ProcessorFixture.h"
+#include "RestoredEditorSize.h"
+#include <thread>
+
+namespace juce
+{
+    // JUCE's Linux message loop: dispatches one pending message.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+    juce::MemoryBlock stateOf (juce::AudioProcessor& p)
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        return block;
+    }
+
+    juce::MemoryBlock blockFromXml (const juce::String& xmlText)
+    {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
+        return block;
+    }
+
+    struct Snapshot
+    {
+        std::vector<float> values;
+        int uiHeight;
+        bool sizeChanged;
+
+        bool operator== (const Snapshot& o) const
+        {
+            return values == o.values && uiHeight == o.uiHeight && sizeChanged == o.sizeChanged;
+        }
+    };
+
+    Snapshot snapshot (MarrowtideAudioProcessor& p)
+    {
+        Snapshot s { {}, p.uiHeight, p.sizeChanged };
+        for (auto* param : p.getParameters())
+            s.values.push_back (param->getValue());
+        return s;
+    }
+
+    /** Every parameter at a value of its own, away from its default. */
+    void setDistinctValues (MarrowtideAudioProcessor& p)
+    {
+        int i = 0;
+        for (auto* param : p.getParameters())
+            param->setValueNotifyingHost (0.03f + 0.061f * (float) i++);
+    }
+}
+
+class StateTest : public ProcessorFixture
+{
+protected:
+    void SetUp() override
+    {
+        prepare (44100.0);
+        setDistinctValues (*processor);
+        processor->uiHeight = 333;
+        processor->sizeChanged = false;
+    }
+
+    void expectIgnored (const void* data, int size, const char* what)
+    {
+        SCOPED_TRACE (what);
+        const auto before = snapshot (*processor);
+        processor->setStateInformation (data, size);
+        EXPECT_TRUE (snapshot (*processor) == before);
+    }
+};
+
+TEST_F (StateTest, BlockLayoutByteByByte)
+{
+    processor = std::make_unique<MarrowtideAudioProcessor>();
+    const auto block = stateOf (*processor);
+    const auto* bytes = static_cast<const uint8_t*> (block.getData());
+    const auto size = block.getSize();
+
+    ASSERT_GT (size, 9u);
+    EXPECT_EQ (std::string (reinterpret_cast<const char*> (bytes), 4), "VC2!");
+    const uint32_t length = bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | ((uint32_t) bytes[7] << 24);
+    EXPECT_EQ (length, size - 9);
+    EXPECT_EQ (bytes[size - 1], 0);
+
+    const juce::String text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), (int) length);
+    EXPECT_TRUE (text.startsWith ("<?xml"));
+    EXPECT_FALSE (text.containsChar ('\n'));
+
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "MARROWTIDEVERSION");
+    EXPECT_EQ (xml->getNumChildElements(), 0);
+    ASSERT_EQ (xml->getNumAttributes(), 16);
+    EXPECT_EQ (xml->getAttributeName (0), "uiHeight");
+    EXPECT_EQ (xml->getAttributeValue (0), "0");
+
+    for (int i = 0; i < 15; ++i)
+    {
+        auto* param = dynamic_cast<juce::AudioProcessorParameterWithID*> (processor->getParameters()[i]);
+        EXPECT_EQ (xml->getAttributeName (i + 1), param->paramID);
+        EXPECT_EQ (xml->getDoubleAttribute (param->paramID), (double) param->getValue()) << param->paramID;
+    }
+
+    // A range at its default of 3 is the float nearest 0.6, widened.
+    EXPECT_EQ (xml->getDoubleAttribute ("mainRange"), (double) 0.6f);
+}
+
+TEST_F (StateTest, RoundTripRestoresEveryParameterAndTheHeight)
+{
+    setPlain ("mainRange", 4.0f);
+    setPlain ("mainWheelPar", 0.8125f);
+    const auto saved = snapshot (*processor);
+    const auto block = stateOf (*processor);
+
+    auto restored = std::make_unique<MarrowtideAudioProcessor>();
+    restored->sizeChanged = false;
+    restored->setStateInformation (block.getData(), (int) block.getSize());
+
+    const auto after = snapshot (*restored);
+    EXPECT_EQ (after.values, saved.values);
+    EXPECT_EQ (after.uiHeight, 333);
+    EXPECT_TRUE (after.sizeChanged);
+
+    // The wheels stand at rest on the restored values, with the restored range.
+    EXPECT_EQ (restored->wheels[0].range, 24.0);
+    EXPECT_EQ (restored->wheels[0].value, (double) restored->parameters.getRawParameterValue ("mainWheelPar")->load());
+    EXPECT_EQ (restored->wheels[0].position, restored->wheels[0].value);
+    EXPECT_EQ ((bool) restored->singleNoteMode, restored->getParameterValue ("midiOptions") != 0.0);
+}
+
+TEST_F (StateTest, UnreadableBlocksChangeNothing)
+{
+    auto valid = stateOf (*std::make_unique<MarrowtideAudioProcessor>());
+    const auto* validBytes = static_cast<const char*> (valid.getData());
+    const int validSize = (int) valid.getSize();
+
+    expectIgnored (validBytes, 0, "size 0");
+    expectIgnored (validBytes, -1, "size -1");
+    expectIgnored (validBytes, -validSize, "negative size");
+    expectIgnored (validBytes, std::numeric_limits<int>::min(), "most negative size");
+    expectIgnored (validBytes, 8, "header only");
+    expectIgnored (validBytes, 9, "one byte of text");
+
+    // Every shorter cut of the text leaves unbalanced XML.
+    for (int size = 10; size < validSize - 1; ++size)
+        expectIgnored (validBytes, size, ("truncated to " + std::to_string (size)).c_str());
+
+    auto wrongMagic = valid;
+    static_cast<char*> (wrongMagic.getData())[3] = '?';
+    expectIgnored (wrongMagic.getData(), validSize, "wrong magic");
+
+    for (const uint32_t badLength : { 0u, 0x80000000u, 0xffffffffu })
+    {
+        auto withLength = valid;
+        static_cast<uint32_t*> (withLength.getData())[1] = juce::ByteOrder::swapIfBigEndian (badLength);
+        expectIgnored (withLength.getData(), validSize, ("length field " + std::to_string (badLength)).c_str());
+    }
+
+    const auto otherTag = blockFromXml ("<OTHERPLUGIN uiHeight=\"500\" mixerPar=\"0\" mainRange=\"1\"/>");
+    expectIgnored (otherTag.getData(), (int) otherTag.getSize(), "another tag");
+
+    const auto notXml = blockFromXml ("<a/>").toString().replace ("<a/>", "hello");
+    expectIgnored (notXml.toRawUTF8(), (int) notXml.getNumBytesAsUTF8(), "text that is not XML");
+}
+
+TEST_F (StateTest, GarbageBytesChangeNothing)
+{
+    juce::Random random (1234);
+
+    for (int trial = 0; trial < 200; ++trial)
+    {
+        juce::MemoryBlock garbage ((size_t) random.nextInt (600) + 1);
+        random.fillBitsRandomly (garbage.getData(), garbage.getSize());
+
+        // Half the trials get a well-formed header so the bytes reach the XML parser.
+        if (trial % 2 == 0 && garbage.getSize() > 8)
+        {
+            auto* words = static_cast<uint32_t*> (garbage.getData());
+            words[0] = juce::ByteOrder::swapIfBigEndian ((uint32_t) 0x21324356);
+            words[1] = juce::ByteOrder::swapIfBigEndian ((uint32_t) garbage.getSize() - 8);
+        }
+
+        expectIgnored (garbage.getData(), (int) garbage.getSize(), ("garbage trial " + std::to_string (trial)).c_str());
+    }
+}
+
+TEST_F (StateTest, DeeplyNestedXmlIsReadWithoutExhaustingTheStack)
+{
+    constexpr int depth = 200000;
+    std::string nested = "<MARROWTIDEVERSION uiHeight=\"300\">";
+    nested.reserve (nested.size() + 7 * depth + 20);
+    for (int i = 0; i < depth; ++i)
+        nested += "<a>";
+    for (int i = 0; i < depth; ++i)
+        nested += "</a>";
+    nested += "</MARROWTIDEVERSION>";
+
+    juce::MemoryBlock block;
+    {
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) nested.size());
+        out.write (nested.data(), nested.size());
+        out.writeByte (0);
+    }
+
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ ((int) processor->uiHeight, 300);
+}
+
+TEST_F (StateTest, TagInOtherLetterCaseIsAccepted)
+{
+    const auto block = blockFromXml ("<marrowtideVersion uiHeight=\"480\" mixerPar=\"0.25\"/>");
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_EQ ((int) processor->uiHeight, 480);
+    EXPECT_EQ (parameter ("mixerPar").getValue(), 0.25f);
+}
+
+TEST_F (StateTest, MissingAttributesKeepTheirValues)
+{
+    auto source = std::make_unique<MarrowtideAudioProcessor>();
+    setDistinctValues (*source);
+    for (auto* param : source->getParameters())
+        param->setValueNotifyingHost (1.0f - param->getValue());
+
+    auto xml = juce::AudioProcessor::getXmlFromBinary (stateOf (*source).getData(), (int) stateOf (*source).getSize());
+    xml->removeAttribute ("mixerPar");
+    xml->removeAttribute ("uiHeight");
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+
+    const float mixerBefore = parameter ("mixerPar").getValue();
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+
+    for (int i = 0; i < 15; ++i)
+    {
+        auto* param = dynamic_cast<juce::AudioProcessorParameterWithID*> (processor->getParameters()[i]);
+        const float expected = param->paramID == "mixerPar" ? mixerBefore : source->getParameters()[i]->getValue();
+        EXPECT_EQ (param->getValue(), expected) << param->paramID;
+    }
+
+    EXPECT_EQ ((int) processor->uiHeight, 0);
+}
+
+TEST_F (StateTest, OddAttributeTextIsReadSafely)
+{
+    struct Case { const char* text; float expected; };
+    const Case cases[] {
+        { "0.25", 0.25f },
+        { "abc", 0.0f },      // not a number reads as 0
+        { "7", 1.0f },        // clamped by the parameter
+        { "-2", 0.0f },
+        { "inf", 1.0f },
+        { "-inf", 0.0f },
+        { "1e300", 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto block = blockFromXml (juce::String ("<MARROWTIDEVERSION mixerPar=\"") + c.text + "\" unknownId=\"3\"/>");
+        processor->setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (parameter ("mixerPar").getValue(), c.expected) << c.text;
+    }
+
+    // "nan" would slip past the clamp and silence the output for good: it counts as absent.
+    parameter ("mixerPar").setValueNotifyingHost (0.4f);
+    const auto block = blockFromXml ("<MARROWTIDEVERSION mixerPar=\"nan\" timbWheelPar=\"NaN\"/>");
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (parameter ("mixerPar").getValue(), 0.4f);
+    EXPECT_FALSE (std::isnan (parameter ("timbWheelPar").getValue()));
+}
+
+namespace
+{
+    struct SizingEditor : juce::AudioProcessorEditor, RestoredEditorSize
+    {
+        explicit SizingEditor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) { setSize (200, 100); }
+        void applyRestoredHeight (int height) override
+        {
+            EXPECT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+            heights.push_back (height);
+        }
+        std::vector<int> heights;
+    };
+
+    struct ProcessorWithSizingEditor : MarrowtideAudioProcessor
+    {
+        juce::AudioProcessorEditor* createEditor() override { return new SizingEditor (*this); }
+    };
+}
+
+TEST_F (StateTest, RestoreSizesAnOpenEditor)
+{
+    ProcessorWithSizingEditor p;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
+    auto& sizing = dynamic_cast<SizingEditor&> (*editor);
+
+    const auto withHeight = blockFromXml ("<MARROWTIDEVERSION uiHeight=\"400\"/>");
+    const auto withoutHeight = blockFromXml ("<MARROWTIDEVERSION uiHeight=\"0\"/>");
+    p.setStateInformation (withHeight.getData(), (int) withHeight.getSize());
+    p.setStateInformation (withoutHeight.getData(), (int) withoutHeight.getSize());
+    EXPECT_EQ (sizing.heights, (std::vector<int> { 400, 512 }));
+
+    // A restore on another thread leaves the editor to the message thread.
+    std::thread restorer ([&] { p.setStateInformation (withHeight.getData(), (int) withHeight.getSize()); });
+    restorer.join();
+    EXPECT_EQ (sizing.heights.size(), 2u);
+
+    for (int i = 0; i < 100 && sizing.heights.size() < 3; ++i)
+        juce::dispatchNextMessageOnSystemQueue (true);
+
+    EXPECT_EQ (sizing.heights, (std::vector<int> { 400, 512, 400 }));
+    editor.reset();
+}
+
+TEST_F (StateTest, RestoreGivesOtherEditorsTheHeightAtTheirAspectRatio)
+{
+    struct ProcessorWithGenericEditor : MarrowtideAudioProcessor
+    {
+        juce::AudioProcessorEditor* createEditor() override { return new juce::GenericAudioProcessorEditor (*this); }
+    } p;
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
+    editor->setSize (300, 200);
+
+    const auto block = blockFromXml ("<MARROWTIDEVERSION uiHeight=\"400\"/>");
+    p.setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_EQ (editor->getHeight(), 400);
+    EXPECT_EQ (editor->getWidth(), 600);
+    editor.reset();
+}
+
+TEST_F (StateTest, RestoreSizesThePluginsEditorByItsAspectRatio)
+{
+    struct Case { const char* xml; int width, height; };
+    const Case cases[] {
+        { "<MARROWTIDEVERSION uiHeight=\"400\" toggleSize=\"1\"/>", 708, 400 },  // 400 x 1024/578, truncated
+        { "<MARROWTIDEVERSION uiHeight=\"0\" toggleSize=\"0\"/>", 453, 512 },    // no height saved: 512
+        { "<MARROWTIDEVERSION toggleSize=\"1\"/>", 907, 512 },
+    };
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
+
+    for (const auto& c : cases)
+    {
+        const auto block = blockFromXml (c.xml);
+        processor->setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (editor->getWidth(), c.width) << c.xml;
+        EXPECT_EQ (editor->getHeight(), c.height) << c.xml;
+    }
+
+    editor.reset();
+}
