@@ -150,12 +150,15 @@ TEST_F (RenderTool, RendersAFileShiftedWithOrWithoutItsLatency)
     EXPECT_EQ (withLatency.audio.getNumSamples(), inputLength + latency);
     EXPECT_EQ (withoutLatency.audio.getNumSamples(), inputLength);
 
-    // The wheel is on its target from the first sample: the shifted tone is
-    // steady as soon as the signal is through the latency.
+    // The wheel is on its target from the first sample: the tone is at its
+    // shifted pitch in the first tenth of a second after the latency already
+    // (a wheel gliding there from the centre would take far longer).
+    const double expected = 440.0 * signals::toneShiftFactor (5.0, latency);
+    const double early = signals::measureFrequency (withLatency.audio, 0, latency + 1024, (int) (0.1 * rate), rate);
+    EXPECT_NEAR (signals::centsBetween (early, expected), 0.0, 1.0) << "measured " << early << " Hz";
     const int from = latency + 4096, length = inputLength - from;
     const double measured = signals::measureFrequency (withLatency.audio, 0, from, length, rate);
-    EXPECT_NEAR (signals::centsBetween (measured, 440.0 * signals::toneShiftFactor (5.0, latency)), 0.0, 1.0)
-        << "measured " << measured << " Hz";
+    EXPECT_NEAR (signals::centsBetween (measured, expected), 0.0, 1.0) << "measured " << measured << " Hz";
 
     // Trimming drops exactly the latency and changes nothing else.
     int mismatches = 0;
@@ -164,6 +167,28 @@ TEST_F (RenderTool, RendersAFileShiftedWithOrWithoutItsLatency)
     EXPECT_EQ (mismatches, 0);
 
     EXPECT_EQ (filesInFolder(), (juce::StringArray { "full.wav", "in.wav", "trimmed.wav" }));
+}
+
+TEST_F (RenderTool, RangeAndWheelGivenTogetherBothHold)
+{
+    // A range change rescales the wheel to keep its shift; given together on
+    // the command line, the wheel value given must still be the one in force.
+    const int inputLength = (int) rate;
+    writeWav (folder.getChildFile ("in.wav"), signals::sine (440.0, rate, inputLength, 1), rate);
+
+    struct Case { const char* range; const char* wheel; double semitones; };
+    const Case cases[] = { { "mainRange=4", "mainWheelPar=1", 12.0 }, { "mainRange=0", "mainWheelPar=0", -1.0 } };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.range);
+        const auto run = runTool ({ path ("in.wav"), c.wheel, c.range, "--trim-latency", "-o", path ("out.wav") });
+        ASSERT_EQ (run.exitCode, 0u) << run.output;
+        const auto out = readWav (folder.getChildFile ("out.wav"));
+        const int from = 4096, length = inputLength - latency - from;
+        const double measured = signals::measureFrequency (out.audio, 0, from, length, rate);
+        EXPECT_NEAR (signals::centsBetween (measured, 440.0 * signals::toneShiftFactor (c.semitones, latency)), 0.0, 1.0)
+            << "measured " << measured << " Hz";
+    }
 }
 
 TEST_F (RenderTool, MidiFileNotesPlayAtTheirTimes)
