@@ -125,6 +125,24 @@ TEST_F (RenderTool, ErrorsSayWhatIsWrongAndLeaveNoOutput)
     }
 }
 
+TEST_F (RenderTool, AnInterruptedRenderLeavesNoFileBehind)
+{
+    // Long enough that the render is still running when it is interrupted.
+    writeWav (folder.getChildFile ("in.wav"), signals::sine (440.0, rate, (int) (120 * rate), 2), rate);
+
+    // Start the render, wait until its temporary output exists, then Ctrl-C it.
+    const auto script = "cd '" + folder.getFullPathName() + "' || exit 1; "
+                        "'" MARROWTIDE_RENDER_TOOL "' in.wav -o out.wav 2>/dev/null & pid=$!; "
+                        "for i in $(seq 400); do ls | grep -q '^out_temp' && break; sleep 0.025; done; "
+                        "kill -INT $pid; wait $pid; echo \"exit $?\"";
+    juce::ChildProcess shell;
+    ASSERT_TRUE (shell.start (juce::StringArray { "/bin/sh", "-c", script }));
+    const auto output = shell.readAllProcessOutput();
+
+    EXPECT_TRUE (output.contains ("exit 130")) << output;   // ended by the interrupt
+    EXPECT_EQ (filesInFolder(), (juce::StringArray { "in.wav" }));
+}
+
 TEST_F (RenderTool, RendersAFileShiftedWithOrWithoutItsLatency)
 {
     const int inputLength = (int) (1.5 * rate);

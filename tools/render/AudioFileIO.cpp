@@ -1,7 +1,23 @@
 #include "AudioFileIO.h"
 
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
+
 namespace
 {
+    // The temporary file of the render in progress, for the signal handler
+    // (which may only use async-signal-safe calls such as unlink).
+    char temporaryPathForSignals[4096] = {};
+
+    extern "C" void removeTemporaryFileAndStop (int signalNumber)
+    {
+        if (temporaryPathForSignals[0] != 0)
+            ::unlink (temporaryPathForSignals);
+        std::signal (signalNumber, SIG_DFL);
+        std::raise (signalNumber);
+    }
+
     [[noreturn]] void fail (const juce::String& message)
     {
         juce::ConsoleApplication::fail ("marrowtide-render: " + message, 1);
@@ -79,6 +95,21 @@ AtomicWavWriter::AtomicWavWriter (const juce::File& targetFile, double sampleRat
     if (writer == nullptr)
         fail ("cannot write a WAV file at " + juce::String (sampleRate) + " Hz");
     stream.release(); // the writer owns it now
+
+    const auto path = temporary.getFile().getFullPathName();
+    if ((size_t) path.getNumBytesAsUTF8() < sizeof (temporaryPathForSignals))
+        std::strcpy (temporaryPathForSignals, path.toRawUTF8());
+}
+
+AtomicWavWriter::~AtomicWavWriter()
+{
+    temporaryPathForSignals[0] = 0;
+}
+
+void AtomicWavWriter::removeTemporaryFileOnInterrupt()
+{
+    for (int signalNumber : { SIGINT, SIGTERM, SIGHUP })
+        std::signal (signalNumber, removeTemporaryFileAndStop);
 }
 
 void AtomicWavWriter::write (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
@@ -90,6 +121,7 @@ void AtomicWavWriter::write (const juce::AudioBuffer<float>& buffer, int startSa
 void AtomicWavWriter::commit()
 {
     writer.reset(); // writes the header's final sizes and closes the file
+    temporaryPathForSignals[0] = 0;
 
     if (! temporary.overwriteTargetFileWithTemporary())
         fail ("could not move the finished render onto " + target.getFullPathName());

@@ -38,6 +38,11 @@ class AtomicWavWriter
 public:
     /** Fails with a clear message when the file cannot be created. */
     AtomicWavWriter (const juce::File& target, double sampleRate, int numChannels, bool floatSamples);
+    ~AtomicWavWriter();
+
+    /** Makes Ctrl-C, a hang-up or a kill request delete the temporary file of
+        the render in progress before the tool ends. Call once, early. */
+    static void removeTemporaryFileOnInterrupt();
 
     void write (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     /** Finishes the file and moves it onto the target; fails when that is not possible. */

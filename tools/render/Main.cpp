@@ -71,6 +71,7 @@ int main (int argc, char* argv[])
         return 0;
     }
 
+    AtomicWavWriter::removeTemporaryFileOnInterrupt();
     juce::ScopedJuceInitialiser_GUI juceRunning; // the message loop the VST3 hosting needs
     return juce::ConsoleApplication::invokeCatchingFailures ([&] { return run (args); });
 }
