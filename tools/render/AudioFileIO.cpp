@@ -1,6 +1,7 @@
 #include "AudioFileIO.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
