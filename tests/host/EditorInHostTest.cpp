@@ -79,8 +79,11 @@ namespace hosted
             editor->setSize (width * tallerHeight / height, tallerHeight);
             pump (300);
             std::cout << "after the host's resize " << editor->getWidth() << " x " << editor->getHeight() << std::endl;
-            if (editor->getHeight() < height)
+            if (editor->getHeight() <= height)
                 return fail ("the editor did not take the host's larger size");
+            const double shape = width / (double) height;
+            if (std::abs (editor->getWidth() / (double) editor->getHeight() - shape) > 0.01)
+                return fail ("the host's resize changed the editor's shape");
 
             // Both wheels shown: the plug-in widens its own view about twice.
             const int singleWidth = editor->getWidth(), singleHeight = editor->getHeight();
