@@ -73,6 +73,7 @@ protected:
         run (std::vector<std::vector<float>> ((size_t) channels, std::vector<float> ((size_t) length, 0.0f)));
     }
 
+public:
     static std::vector<float> sine (double frequency, double sampleRate, int length, float amplitude = 0.5f)
     {
         std::vector<float> out ((size_t) length);
