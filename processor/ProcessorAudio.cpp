@@ -86,11 +86,14 @@ void MarrowtideAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
             float wet[2] = { 0.0f, 0.0f };
             engineRef.processFrame (in, wet, numChannels);
 
+            // The editor restarts the fade by writing 0; a plain store here could
+            // overwrite that write if it landed between this read and this store.
             float fade = fadeGain;
             if (fade < 1.0f)
             {
-                fade = std::min (fade + fadeStep, 1.0f);
-                fadeGain = fade;
+                const float raised = std::min (fade + fadeStep, 1.0f);
+                if (fadeGain.compareExchange (fade, raised))
+                    fade = raised;
             }
 
             if (std::abs (pitchShift) < 1e-10f && std::abs (timbreShift) < 1e-10f && single)

@@ -21,6 +21,14 @@ public:
     T get() const noexcept                       { return v.load (std::memory_order_relaxed); }
     void set (T x) noexcept                      { v.store (x, std::memory_order_relaxed); }
 
+    /** Stores `desired` only if the field still holds `expected`; otherwise
+        `expected` receives what it holds. For a writer that must not undo
+        another thread's write made between its read and its store. */
+    bool compareExchange (T& expected, T desired) noexcept
+    {
+        return v.compare_exchange_strong (expected, desired, std::memory_order_relaxed);
+    }
+
     operator T() const noexcept                  { return get(); }
     Relaxed& operator= (T x) noexcept            { set (x); return *this; }
     Relaxed& operator= (const Relaxed& o) noexcept { set (o.get()); return *this; }
