@@ -145,6 +145,10 @@ void MarrowtideAudioProcessor::resizeEditorAfterRestore (int height)
     if (editor == nullptr)
         return;
 
+    // A damaged state can carry any height; the editor's own limits bound it.
+    if (auto* constrainer = editor->getConstrainer())
+        height = juce::jlimit (constrainer->getMinimumHeight(), constrainer->getMaximumHeight(), height);
+
     if (auto* sizing = dynamic_cast<RestoredEditorSize*> (editor))
     {
         sizing->applyRestoredHeight (height);
