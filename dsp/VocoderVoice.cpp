@@ -118,6 +118,12 @@ VocoderVoice::VocoderVoice (int n, float rateFactorToUse, float sampleRateToUse)
         throw;
     }
 
+    // A channel's first synthesis normally restarts its output phasors from an onset in every
+    // bin. A channel that joins later (a mono voice given two channels) inherits the shared
+    // counts and continues its phasors instead, so they start from silence, not heap junk.
+    for (int c = 0; c < 2; ++c)
+        std::fill (synthesisPhasor[c], synthesisPhasor[c] + n, 0.0f);
+
     currentRatio = targetRatio = 1.0f;
     reset();
     inputIndex = outputIndex = 0;

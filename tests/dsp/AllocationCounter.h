@@ -2,7 +2,9 @@
 
 // Counts heap allocations made through malloc, calloc and realloc (operator new goes
 // through malloc too) by every thread of the test program, so a test can show that a
-// stretch of code allocates nothing. Not available under a sanitizer, which owns malloc.
+// stretch of code allocates nothing, and can fill every block malloc hands out with a NaN
+// pattern, so a test can show that nothing reads memory before writing it. Not available
+// under a sanitizer, which owns malloc.
 
 #include <cstdlib> // defines __GLIBC__ on glibc systems
 
@@ -22,4 +24,14 @@
 namespace allocations
 {
     long count();
+
+    /** While one exists, every block that malloc returns (on any thread) comes filled with
+        0xFF bytes, which read as NaN floats. Does nothing where allocations are not counted. */
+    struct ScopedNaNFill
+    {
+        ScopedNaNFill();
+        ~ScopedNaNFill();
+        ScopedNaNFill (const ScopedNaNFill&) = delete;
+        ScopedNaNFill& operator= (const ScopedNaNFill&) = delete;
+    };
 }

@@ -444,6 +444,41 @@ TEST (VocoderVoice, OneChannelLeavesChannelOneAlone)
     }
 }
 
+// Channel 1's buffers exist from construction but a mono voice never writes them. When the
+// same voice is later given two channels, its steady bins carry their counts over and the
+// synthesis continues channel 1's output phasors: they must hold something defined, not what
+// the heap held. The voice is built over a heap that hands out NaN-filled blocks.
+TEST (VocoderVoice, MonoVoiceTurningStereoReadsNothingUnset)
+{
+    if (! MARROWTIDE_COUNTS_ALLOCATIONS)
+        GTEST_SKIP() << "filling the heap needs glibc and no sanitizer";
+
+    const int n = 2048;
+    std::unique_ptr<VocoderVoice> voice;
+    {
+        const allocations::ScopedNaNFill nanHeap;
+        voice = makeVoice (n);
+    }
+    const double fs = voice->sampleRate;
+    const int switchAt = 3 * n, length = 8 * n;
+    Stereo in;
+    in.channel[0] = sine (length, 441.0, fs, 0.5);
+    in.channel[1] = sine (length, 1000.0, fs, 0.5);
+
+    for (int t = 0; t < length; ++t)
+    {
+        const float x[2] = { in.channel[0][(size_t) t], in.channel[1][(size_t) t] };
+        float y[2] {};
+        const int channels = t < switchAt ? 1 : 2;
+        voice->processFrame (x, y, channels);
+        for (int c = 0; c < channels; ++c)
+            ASSERT_TRUE (std::isfinite (y[c])) << "channel " << c << " call " << t;
+        // Once the switch has passed through the delay, channel 1 carries its own input.
+        if (t >= switchAt + 2 * n)
+            ASSERT_NEAR (y[1], 1.04f * in.channel[1][(size_t) (t - n)], 1e-4f) << "call " << t;
+    }
+}
+
 // reset() in mid-stream keeps the ring positions; at ratio 1 the next N outputs are silent
 // and then carry exactly the input that followed the reset.
 TEST (VocoderVoice, ResetInMidStreamRestartsFromSilence)
