@@ -61,7 +61,9 @@ double SnapSlider::snapValue (double attemptedValue, DragMode)
 
 void SnapSlider::mouseDown (const MouseEvent& e)
 {
-    if (wheelIndex != -1 && e.mods.isPopupMenu())
+    // Right button or Ctrl on every platform: the framework's pop-up-menu flag
+    // means the right button alone outside the Mac, which would lose Ctrl-click.
+    if (wheelIndex != -1 && (e.mods.isRightButtonDown() || e.mods.isCtrlDown()))
     {
         valueEditor = std::make_unique<TextEditor> (getName());
         addAndMakeVisible (*valueEditor);

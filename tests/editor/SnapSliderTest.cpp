@@ -142,6 +142,7 @@ TEST_F (TypedEntry, RightOrCtrlClickOpensTheFieldOnWheelsOnly)
     DragCounter drags;
     p.mainWheel->addListener (&drags);
     p.mainRing->addListener (&drags);
+    p.timbreWheel->addListener (&drags);
 
     click (*p.mainRing, rightClick);
     click (*p.mainRing, ctrlLeftClick);
@@ -153,15 +154,18 @@ TEST_F (TypedEntry, RightOrCtrlClickOpensTheFieldOnWheelsOnly)
     EXPECT_NE (p.mainWheel->getValueEditor(), nullptr);
     EXPECT_EQ (drags.starts, 1);   // a right-click never starts a drag
 
-    click (*p.mainWheel, ctrlLeftClick);
-    EXPECT_NE (p.mainWheel->getValueEditor(), nullptr);
-    EXPECT_EQ (drags.starts, 2);   // Ctrl with the left button does both
-
     click (*p.timbreWheel, leftClick);
     EXPECT_EQ (p.timbreWheel->getValueEditor(), nullptr);
+    EXPECT_EQ (drags.starts, 2);
+
+    // On a wheel with no field yet, so the field is this click's doing.
+    click (*p.timbreWheel, ctrlLeftClick);
+    EXPECT_NE (p.timbreWheel->getValueEditor(), nullptr);
+    EXPECT_EQ (drags.starts, 3);   // Ctrl with the left button does both
 
     p.mainWheel->removeListener (&drags);
     p.mainRing->removeListener (&drags);
+    p.timbreWheel->removeListener (&drags);
 }
 
 TEST_F (TypedEntry, FieldOpensOverTheCentreWithTheWheelsCurrentShift)
