@@ -4,34 +4,17 @@
 // what JUCE's leak detectors print when the plug-in's module unloads (and when
 // the host side shuts down) can be read and judged.
 
+#include "ChildRun.h"
 #include "HostedPlugin.h"
 #include <gtest/gtest.h>
 #include <iostream>
 
 namespace
 {
-    struct ChildRun
-    {
-        juce::String output;
-        juce::uint32 exitCode = 0;
-    };
-
     ChildRun runThisExecutableWith (const char* option)
     {
-        juce::ChildProcess child;
         const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-        ChildRun result;
-        if (! child.start (juce::StringArray { self.getFullPathName(), option },
-                           juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        {
-            result.output = "could not start " + self.getFullPathName();
-            result.exitCode = 255;
-            return result;
-        }
-        result.output = child.readAllProcessOutput();
-        child.waitForProcessToFinish (10000);
-        result.exitCode = child.getExitCode();
-        return result;
+        return runChild ({ self.getFullPathName(), option });
     }
 
     bool haveDisplay()

@@ -1,6 +1,7 @@
 // marrowtide-render run as a user runs it: its errors, and renders whose
 // length and pitch are measured.
 
+#include "ChildRun.h"
 #include "HostedPlugin.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
@@ -10,27 +11,11 @@ namespace
     constexpr double rate = 48000.0;
     constexpr int latency = 2048;
 
-    struct ToolRun
-    {
-        juce::String output;
-        juce::uint32 exitCode = 0;
-    };
-
-    ToolRun runTool (const juce::StringArray& arguments)
+    ChildRun runTool (const juce::StringArray& arguments)
     {
         juce::StringArray command { juce::String (MARROWTIDE_RENDER_TOOL) };
         command.addArray (arguments);
-        juce::ChildProcess child;
-        ToolRun result;
-        if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        {
-            result.exitCode = 255;
-            return result;
-        }
-        result.output = child.readAllProcessOutput();
-        child.waitForProcessToFinish (10000);
-        result.exitCode = child.getExitCode();
-        return result;
+        return runChild (command);
     }
 
     void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
