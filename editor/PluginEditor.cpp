@@ -44,6 +44,9 @@ void MarrowtideAudioProcessorEditor::setSizeForHeight (int h)
     if (h == 0)
         h = defaultHeight;
 
+    // The remembered height comes from a saved state, which may be damaged.
+    h = juce::jlimit (getConstrainer()->getMinimumHeight(), getConstrainer()->getMaximumHeight(), h);
+
     setSize ((int) ((float) h * a), h);
 }
 

@@ -51,6 +51,30 @@ TEST_F (EditorSizing, OpensAtTheDefaultOrSavedHeightWithTheWidthOfTheSizeSetting
     }
 }
 
+TEST_F (EditorSizing, ASavedHeightOutsideTheLimitsOpensAtTheNearestLimit)
+{
+    // A damaged state restored while no editor is open leaves any height in
+    // uiHeight; the window must still open within its resize limits.
+    struct Case { int uiHeight; int width; int height; };
+    const Case cases[] {
+        { 100000, 512, 578 },
+        { 5000, 512, 578 },
+        { 12, 283, 320 },      // 320 x 0.8858132 = 283.46, truncated
+        { -7, 283, 320 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.uiHeight);
+        processor.uiHeight = c.uiHeight;
+
+        auto& e = openEditor();
+        EXPECT_EQ (e.getWidth(), c.width);
+        EXPECT_EQ (e.getHeight(), c.height);
+        closeEditor();
+    }
+}
+
 TEST_F (EditorSizing, ConstrainerHoldsTheLimitsAndTheAspectRatio)
 {
     auto& e = openVisibleEditor();
