@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "RestoredEditorSize.h"
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -7,12 +8,18 @@ namespace
     const char* const stateTag = "MARROWTIDEVERSION";
     const char* const heightAttribute = "uiHeight";
 
+    /** The framework's parser recurses once per level of nesting, and a text
+        cannot nest deeper than it has tags. Up to this many it is parsed whole. */
+    constexpr std::ptrdiff_t maxFullyParsedTags = 256;
+
     /** The XML element of a state block ("VC2!", little-endian text length,
-        UTF-8 text), or nothing. Stricter than the framework's reader in two
-        ways: a block shorter than its length field says is refused (the
-        framework's lenient parser would accept a cut-off element and restore
-        half a state), and only the outer element is parsed, since ours has no
-        children and deeply nested ones would recurse the stack away. */
+        UTF-8 text), or nothing. Stricter than the framework's reader: a block
+        shorter than its length field says is refused (the framework's lenient
+        parser would accept a cut-off element and restore half a state). A text
+        with few tags is parsed whole, so unbalanced XML is refused as the
+        framework refuses it; one with very many tags, which only a damaged or
+        hostile block holds, is read as its outer element alone, since ours has
+        no children and deeply nested ones would recurse the stack away. */
     std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
     {
         constexpr uint32_t magic = 0x21324356;  // "VC2!" read little-endian
@@ -25,8 +32,11 @@ namespace
         if (length <= 0 || length > sizeInBytes - 8)
             return {};
 
-        juce::XmlDocument document (juce::String::fromUTF8 (static_cast<const char*> (data) + 8, length));
-        return document.getDocumentElement (true);
+        const auto* text = static_cast<const char*> (data) + 8;
+        const bool manyTags = std::count (text, text + length, '<') > maxFullyParsedTags;
+
+        juce::XmlDocument document (juce::String::fromUTF8 (text, length));
+        return document.getDocumentElement (manyTags);
     }
 
     int wheelIndexForRange (const juce::String& parameterID) noexcept

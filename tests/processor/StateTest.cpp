@@ -24,6 +24,18 @@ namespace
         return block;
     }
 
+    /** A block around any text, XML or not: magic, length, text, zero byte. */
+    juce::MemoryBlock blockFromText (const std::string& text)
+    {
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.size());
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+        return block;
+    }
+
     struct Snapshot
     {
         std::vector<float> values;
@@ -165,6 +177,15 @@ TEST_F (StateTest, UnreadableBlocksChangeNothing)
 
     const auto notXml = blockFromXml ("<a/>").toString().replace ("<a/>", "hello");
     expectIgnored (notXml.toRawUTF8(), (int) notXml.getNumBytesAsUTF8(), "text that is not XML");
+
+    // Complete attributes in an element that is never closed: still not XML.
+    for (const char* unbalanced : { "<MARROWTIDEVERSION uiHeight=\"500\" mixerPar=\"0\">",
+                                    "<MARROWTIDEVERSION uiHeight=\"500\" mixerPar=\"0\"><a>",
+                                    "<?xml version=\"1.0\"?><MARROWTIDEVERSION uiHeight=\"500\"><a></a>" })
+    {
+        const auto block = blockFromText (unbalanced);
+        expectIgnored (block.getData(), (int) block.getSize(), unbalanced);
+    }
 }
 
 TEST_F (StateTest, GarbageBytesChangeNothing)
