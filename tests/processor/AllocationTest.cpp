@@ -100,7 +100,7 @@ TEST_F (AllocationTest, AudioCallbacksAllocateNothing)
                 midi.clear();
                 const int note = 48 + blockIndex % 12;
                 midi.addEvent (MidiMessage::noteOn (1, note, (juce::uint8) 100), 3);
-                midi.addEvent (MidiMessage::pitchWheel (1, 1000 * blockIndex), 100);
+                midi.addEvent (MidiMessage::pitchWheel (1, 700 * blockIndex), 100);
                 if (blockIndex >= 2)
                     midi.addEvent (MidiMessage::noteOff (1, note - 2), 200);
 
