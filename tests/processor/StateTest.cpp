@@ -336,6 +336,7 @@ TEST_F (StateTest, RestoreSizesAnOpenEditor)
         juce::dispatchNextMessageOnSystemQueue (true);
 
     EXPECT_EQ (sizing.heights, (std::vector<int> { 400, 512, 400 }));
+    p.editorBeingDeleted (editor.get());  // as a host does before deleting it
     editor.reset();
 }
 
@@ -354,6 +355,7 @@ TEST_F (StateTest, RestoreGivesOtherEditorsTheHeightAtTheirAspectRatio)
 
     EXPECT_EQ (editor->getHeight(), 400);
     EXPECT_EQ (editor->getWidth(), 600);
+    p.editorBeingDeleted (editor.get());  // as a host does before deleting it
     editor.reset();
 }
 
@@ -379,5 +381,6 @@ TEST_F (StateTest, RestoreSizesThePluginsEditorByItsAspectRatio)
         EXPECT_EQ (editor->getHeight(), c.height) << c.xml;
     }
 
+    processor->editorBeingDeleted (editor.get());  // as a host does before deleting it
     editor.reset();
 }
