@@ -65,6 +65,13 @@ namespace
     {
         return juce::Font (juce::jmax (16.0f, (float) box.getHeight() * 0.8f));
     }
+
+    // The range box's number fills the whole box, centred by the label itself.
+    void fillBoxWithText (juce::ComboBox& box, juce::Label& label)
+    {
+        label.setBounds (0, 0, box.getWidth(), box.getHeight());
+        label.setFont (comboBoxFont (box));
+    }
 }
 
 //==============================================================================
@@ -236,8 +243,7 @@ juce::Font MarrowtideLookAndFeel::getComboBoxFont (juce::ComboBox& box)
 
 void MarrowtideLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
-    label.setBounds (0, 0, box.getWidth(), box.getHeight());
-    label.setFont (getComboBoxFont (box));
+    fillBoxWithText (box, label);
 }
 
 //==============================================================================
@@ -270,6 +276,5 @@ juce::Font MidiOptionsLookAndFeel::getComboBoxFont (juce::ComboBox& box)
 
 void MidiOptionsLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
-    label.setBounds (0, 0, box.getWidth(), box.getHeight());
-    label.setFont (getComboBoxFont (box));
+    fillBoxWithText (box, label);
 }
