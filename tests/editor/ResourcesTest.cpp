@@ -75,6 +75,8 @@ TEST (ResourcesTest, DialLooksDifferentWhenTurnedHalfWay)
 
 TEST (ResourcesTest, FontIsTrueTypeAndDrawsTheEditorsCharacters)
 {
+    const juce::ScopedJuceInitialiser_GUI gui;  // glyph layout needs JUCE's message thread
+
     // The embedded font is loaded from memory; it must be a TrueType file
     // (outline tag 0x00010000), not a CFF-based OpenType one.
     ASSERT_GT (BinaryData::scifi2k2_ttfSize, 4);
@@ -123,6 +125,9 @@ const KeyShapeCase keyShapes[] = {
 
 TEST (ResourcesTest, KeyShapesParseWithTheirOutlineAndOrangeFill)
 {
+    // Drawables and glyph layout are components and GUI objects: they need JUCE's message thread.
+    const juce::ScopedJuceInitialiser_GUI gui;
+
     for (auto& key : keyShapes)
     {
         SCOPED_TRACE (key.name);
