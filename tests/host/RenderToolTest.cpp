@@ -5,6 +5,7 @@
 #include "HostedPlugin.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace
 {
@@ -16,6 +17,42 @@ namespace
         juce::StringArray command { juce::String (MARROWTIDE_RENDER_TOOL) };
         command.addArray (arguments);
         return runChild (command);
+    }
+
+    /** Like runTool, but a run still going after the given time is ended and
+        reads as exit code 254: a guard against a hang far beyond any honest
+        run's length, not a measure of speed. */
+    ChildRun runToolWithin (const juce::StringArray& arguments, int seconds)
+    {
+        juce::StringArray command { juce::String (MARROWTIDE_RENDER_TOOL) };
+        command.addArray (arguments);
+        juce::ChildProcess child;
+        ChildRun result;
+        if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return { "could not start " + command[0], 255 };
+
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) seconds * 1000;
+        char chunk[4096];
+        for (;;)
+        {
+            const int n = child.readProcessOutput (chunk, (int) sizeof (chunk));
+            if (n > 0)
+                result.output += juce::String::fromUTF8 (chunk, n);
+            else if (! child.isRunning())
+                break;
+            else
+                juce::Thread::sleep (5);
+
+            if (juce::Time::getMillisecondCounter() > end)
+            {
+                child.kill();
+                result.output += "\n(ended after " + juce::String (seconds) + " s)";
+                result.exitCode = 254;
+                return result;
+            }
+        }
+        result.exitCode = child.getExitCode();
+        return result;
     }
 
     void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
@@ -51,6 +88,63 @@ namespace
         result.bitsPerSample = reader->bitsPerSample;
         result.floatingPoint = reader->usesFloatingPointData;
         return result;
+    }
+
+    /** How many samples of the first channel differ at all (bit for bit, not
+        within a tolerance); both buffers the same length. */
+    int samplesThatDiffer (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        int count = 0;
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            count += a.getSample (0, i) != b.getSample (0, i) ? 1 : 0;
+        return count;
+    }
+
+    /** A 16-bit mono WAV whose header claims claimedFrames while the file
+        holds the frames of audio: a plain RIFF header, or an RF64 one whose
+        ds64 chunk carries the claimed length (as a recorder writes past 4 GB). */
+    juce::MemoryBlock waveWithClaimedLength (const juce::AudioBuffer<float>& audio, double sampleRate,
+                                             juce::uint64 claimedFrames, bool rf64)
+    {
+        const juce::uint64 claimedBytes = claimedFrames * 2;
+        juce::MemoryOutputStream out;
+        auto tag = [&] (const char* fourCC) { out.write (fourCC, 4); };
+
+        tag (rf64 ? "RF64" : "RIFF");
+        out.writeInt (rf64 ? -1 : (int) (juce::uint32) std::min<juce::uint64> (0xffffffffu, 36 + claimedBytes));
+        tag ("WAVE");
+        if (rf64)
+        {
+            tag ("ds64");
+            out.writeInt (28);
+            out.writeInt64 ((juce::int64) (claimedBytes + 36 + 36));   // RIFF size
+            out.writeInt64 ((juce::int64) claimedBytes);               // data size
+            out.writeInt64 ((juce::int64) claimedFrames);              // sample count
+            out.writeInt (0);                                          // no table
+        }
+        tag ("fmt ");
+        out.writeInt (16);
+        out.writeShort (1);                              // PCM
+        out.writeShort (1);                              // mono
+        out.writeInt ((int) sampleRate);
+        out.writeInt ((int) sampleRate * 2);
+        out.writeShort (2);
+        out.writeShort (16);
+        tag ("data");
+        out.writeInt (rf64 ? -1 : (int) (juce::uint32) std::min<juce::uint64> (0xffffffffu, claimedBytes));
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            out.writeShort ((short) juce::roundToInt (audio.getSample (0, i) * 32767.0f));
+        return out.getMemoryBlock();
+    }
+
+    void writeMidiFile (const juce::File& file, const juce::MidiMessageSequence& track)
+    {
+        juce::MidiFile midiFile;
+        midiFile.setTicksPerQuarterNote (960);   // at the default 120 bpm: 1920 ticks a second
+        midiFile.addTrack (track);
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        ASSERT_TRUE (midiFile.writeTo (stream));
     }
 
     /** A scratch folder per test, removed afterwards. */
@@ -240,4 +334,164 @@ TEST_F (RenderTool, RendersTheDemoWithoutAnInput)
     EXPECT_GT (demo.audio.getNumSamples(), (int) (3 * rate));
     EXPECT_GT (signals::rms (demo.audio, 0, latency, demo.audio.getNumSamples() - latency), 0.01f);
     EXPECT_EQ (filesInFolder(), (juce::StringArray { "demo.wav" }));
+}
+
+TEST_F (RenderTool, AnOutputThatIsTheInputUnderAnotherNameIsRefused)
+{
+    const auto input = folder.getChildFile ("in.wav");
+    writeWav (input, signals::sine (440.0, rate, 4800, 1), rate);
+    juce::MemoryBlock original;
+    ASSERT_TRUE (input.loadFileAsData (original));
+    ASSERT_TRUE (folder.getChildFile ("sub").createDirectory());
+    ASSERT_EQ (::symlink (input.getFullPathName().toRawUTF8(), path ("link.wav").toRawUTF8()), 0);
+    ASSERT_EQ (::link (input.getFullPathName().toRawUTF8(), path ("hard.wav").toRawUTF8()), 0);
+
+    // The tool runs in the scratch folder, so that /proc/self/cwd is it.
+    const auto previous = juce::File::getCurrentWorkingDirectory();
+    ASSERT_TRUE (folder.setAsCurrentWorkingDirectory());
+
+    const char* spellings[] = { "in.wav", "link.wav", "hard.wav", "sub/../in.wav", "/proc/self/cwd/in.wav" };
+    for (auto* output : spellings)
+    {
+        SCOPED_TRACE (output);
+        const auto run = runTool ({ path ("in.wav"), "mainWheelPar=0.75", "-o", output });
+        EXPECT_NE (run.exitCode, 0u);
+        EXPECT_TRUE (run.output.contains ("would overwrite the input")) << run.output;
+
+        juce::MemoryBlock after;
+        EXPECT_TRUE (input.loadFileAsData (after));
+        EXPECT_TRUE (after == original);
+        EXPECT_EQ (filesInFolder(), (juce::StringArray { "hard.wav", "in.wav", "link.wav", "sub" }));
+    }
+    previous.setAsCurrentWorkingDirectory();
+}
+
+TEST_F (RenderTool, AnOutputThatCannotBeWrittenIsRefusedBeforeAnythingIsLoaded)
+{
+    writeWav (folder.getChildFile ("in.wav"), signals::sine (440.0, rate, 4800, 1), rate);
+    ASSERT_TRUE (folder.getChildFile ("out").createDirectory());
+
+    // The bundle named does not exist: an error about the output shows that
+    // the output was checked before the plug-in was looked for.
+    struct Case { const char* output; const char* message; };
+    const Case cases[] = {
+        { "out",             "it is a folder" },
+        { "missing/out.wav", "the folder does not exist" },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.output);
+        const auto run = runTool ({ path ("in.wav"), "--plugin", path ("Nowhere.vst3"), "-o", path (c.output) });
+        EXPECT_NE (run.exitCode, 0u);
+        EXPECT_TRUE (run.output.contains (c.message)) << run.output;
+        EXPECT_FALSE (run.output.contains ("Nowhere.vst3")) << run.output;
+        EXPECT_EQ (filesInFolder(), (juce::StringArray { "in.wav", "out" }));
+        EXPECT_EQ (folder.getChildFile ("out").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    }
+}
+
+TEST_F (RenderTool, AFileShorterThanItsHeaderClaimsRendersWhatItHolds)
+{
+    // Each damaged file holds these frames; rendered, it must give exactly
+    // what a sound file of just these frames gives, and say it was short.
+    const int held = 12000;
+    const auto audio = signals::sine (440.0, rate, held, 1);
+    const auto sound = waveWithClaimedLength (audio, rate, (juce::uint64) held, false);
+    ASSERT_TRUE (folder.getChildFile ("sound.wav").replaceWithData (sound.getData(), sound.getSize()));
+    const auto reference = runTool ({ path ("sound.wav"), "mainWheelPar=0.75", "-o", path ("reference.wav") });
+    ASSERT_EQ (reference.exitCode, 0u) << reference.output;
+    EXPECT_FALSE (reference.output.contains ("shorter")) << reference.output;
+    const auto expected = readWav (folder.getChildFile ("reference.wav"));
+    ASSERT_EQ (expected.audio.getNumSamples(), held + latency);
+
+    struct Case { const char* name; juce::uint64 claimedFrames; bool rf64; };
+    const Case cases[] = {
+        { "cut off while written",         (juce::uint64) rate,      false },
+        { "a RIFF header claiming 12 h",   0x7ffffff0u,              false },
+        { "an RF64 header claiming 100 h", (juce::uint64) (100 * 3600 * rate), true },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto damaged = waveWithClaimedLength (audio, rate, c.claimedFrames, c.rf64);
+        ASSERT_TRUE (folder.getChildFile ("damaged.wav").replaceWithData (damaged.getData(), damaged.getSize()));
+
+        const auto run = runToolWithin ({ path ("damaged.wav"), "mainWheelPar=0.75", "-o", path ("out.wav") }, 120);
+        ASSERT_EQ (run.exitCode, 0u) << run.output;
+        EXPECT_TRUE (run.output.contains ("shorter than its header says: it holds " + juce::String (held)
+                                          + " sample frames")) << run.output;
+
+        const auto out = readWav (folder.getChildFile ("out.wav"));
+        ASSERT_EQ (out.audio.getNumSamples(), expected.audio.getNumSamples());
+        EXPECT_EQ (samplesThatDiffer (out.audio, expected.audio), 0);
+    }
+}
+
+TEST_F (RenderTool, TwoHundredThousandMidiEventsAtOneInstantLoadInOrder)
+{
+    const int inputLength = (int) (0.5 * rate);
+    writeWav (folder.getChildFile ("in.wav"), signals::sine (440.0, rate, inputLength, 1), rate);
+
+    // At one instant a G above middle C is struck, then 199,999 key pressures
+    // follow, which the plug-in ignores. A VST3 block carries 2048 events, so
+    // the G sounds only if it comes first, and the rest are said to be lost.
+    // The old tool took minutes to put them in one block.
+    juce::MidiMessageSequence alone, crowded;
+    alone.addEvent (juce::MidiMessage::noteOn (1, 67, (juce::uint8) 100), 0.0);
+    crowded.addEvent (juce::MidiMessage::noteOn (1, 67, (juce::uint8) 100), 0.0);
+    for (int i = 1; i < 200000; ++i)
+        crowded.addEvent (juce::MidiMessage::aftertouchChange (1, i % 128, i % 100), 0.0);
+    writeMidiFile (folder.getChildFile ("alone.mid"), alone);
+    writeMidiFile (folder.getChildFile ("crowded.mid"), crowded);
+
+    const auto reference = runTool ({ path ("in.wav"), "--midi", path ("alone.mid"), "midiOptions=0",
+                                      "-o", path ("alone.wav") });
+    ASSERT_EQ (reference.exitCode, 0u) << reference.output;
+    const auto run = runToolWithin ({ path ("in.wav"), "--midi", path ("crowded.mid"), "midiOptions=0",
+                                      "-o", path ("crowded.wav") }, 60);
+    ASSERT_EQ (run.exitCode, 0u) << run.output;
+    EXPECT_TRUE (run.output.contains ("197952 MIDI event(s) did not reach the plug-in")) << run.output;
+
+    const auto expected = readWav (folder.getChildFile ("alone.wav"));
+    const auto out = readWav (folder.getChildFile ("crowded.wav"));
+    EXPECT_GT (signals::rms (expected.audio, 0, latency, inputLength), 0.1f);
+    ASSERT_EQ (out.audio.getNumSamples(), expected.audio.getNumSamples());
+    EXPECT_EQ (samplesThatDiffer (out.audio, expected.audio), 0);
+}
+
+TEST_F (RenderTool, ProgressIsOneLineOnATerminalAndAtMostEveryTenthInALog)
+{
+    // Progress shows for inputs longer than five seconds.
+    writeWav (folder.getChildFile ("in.wav"), signals::sine (440.0, rate, (int) (5.5 * rate), 1), rate);
+
+    // Into a pipe: lines of their own, 10 % apart at least, ending at 100 %.
+    const auto logged = runTool ({ path ("in.wav"), "-o", path ("out.wav") });
+    ASSERT_EQ (logged.exitCode, 0u) << logged.output;
+    EXPECT_FALSE (logged.output.contains ("\r")) << logged.output;
+    juce::StringArray steps;
+    for (auto& line : juce::StringArray::fromLines (logged.output))
+        if (line.startsWith ("Rendering"))
+            steps.add (line);
+    ASSERT_FALSE (steps.isEmpty()) << logged.output;
+    EXPECT_EQ (steps[steps.size() - 1], "Rendering 100%");
+    int last = -10;
+    for (auto& step : steps)
+    {
+        const int percent = step.fromFirstOccurrenceOf ("Rendering ", false, false).getIntValue();
+        EXPECT_EQ (step, "Rendering " + juce::String (percent) + "%");
+        EXPECT_EQ (percent % 10, 0) << step;
+        EXPECT_GE (percent - last, 10) << step;
+        last = percent;
+    }
+
+    // On a terminal (script gives the tool one): one line rewritten in place.
+    const auto command = "'" MARROWTIDE_RENDER_TOOL "' '" + path ("in.wav") + "' -o '" + path ("out.wav") + "'";
+    const auto shown = runChild ({ "script", "-qec", command, "/dev/null" });
+    ASSERT_EQ (shown.exitCode, 0u) << shown.output;
+    const auto first = shown.output.indexOf ("Rendering");
+    const auto done = shown.output.indexOf ("\rRendering 100%");
+    ASSERT_GE (first, 0) << shown.output;
+    ASSERT_GT (done, first) << shown.output;
+    EXPECT_FALSE (shown.output.substring (first, done).containsAnyOf ("\n")) << shown.output;
+    EXPECT_GT (shown.output.substring (first, done).indexOf ("\rRendering"), 0) << "no update in place";
 }

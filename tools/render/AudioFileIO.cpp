@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <unistd.h>
 
 namespace
@@ -48,7 +49,35 @@ std::unique_ptr<AudioInput> AudioInput::openFile (const juce::File& file)
     if (input->sampleRate < 8000.0 || input->sampleRate > 384000.0)
         fail (file.getFullPathName() + " has an unusable sample rate of " + juce::String (input->sampleRate) + " Hz");
 
+    const auto held = input->samplesHeldInFile (file);
+    if (held < input->length)
+    {
+        std::cerr << "marrowtide-render: " << file.getFullPathName() << " is shorter than its header says: it holds "
+                  << held << " sample frames (" << juce::String ((double) held / input->sampleRate, 2)
+                  << " s) of the " << input->length << " its header claims; only those are rendered\n";
+        input->length = held;
+    }
+
     return input;
+}
+
+juce::int64 AudioInput::samplesHeldInFile (const juce::File& file)
+{
+    // A WAV, RF64 or AIFF header states its own length, and the file may be
+    // shorter: cut off while it was written, or made to claim hours. A reader
+    // mapped over the file knows where the sample data starts, and its mapped
+    // section ends where the file does. Other formats are left to their decoder.
+    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+    {
+        auto* format = formats.getKnownFormat (i);
+        if (format->getFormatName() != reader->getFormatName())
+            continue;
+
+        std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format->createMemoryMappedReader (file));
+        if (mapped != nullptr && mapped->mapEntireFile())
+            return std::min (length, mapped->getMappedSection().getEnd());
+    }
+    return length;
 }
 
 std::unique_ptr<AudioInput> AudioInput::fromBuffer (juce::AudioBuffer<float> buffer, double rate)
@@ -65,18 +94,19 @@ void AudioInput::read (juce::AudioBuffer<float>& dest, juce::int64 start, int nu
 {
     jassert (dest.getNumChannels() == numChannels && dest.getNumSamples() >= numSamples);
 
-    if (reader != nullptr)
+    // Only what the input holds is read; past its end (the latency's tail, or
+    // the rest of a file shorter than its header) is silence.
+    const auto available = (int) juce::jlimit<juce::int64> (0, numSamples, length - start);
+    if (available > 0)
     {
-        // The reader fills whatever lies beyond the file's end with zeros.
-        reader->read (&dest, 0, numSamples, start, true, numChannels > 1);
-        return;
+        if (reader != nullptr)
+            reader->read (&dest, 0, available, start, true, numChannels > 1);
+        else
+            for (int c = 0; c < numChannels; ++c)
+                dest.copyFrom (c, 0, generated, c, (int) start, available);
     }
-
-    dest.clear (0, numSamples);
-    const auto available = juce::jlimit<juce::int64> (0, numSamples, length - start);
-    for (int c = 0; c < numChannels; ++c)
-        if (available > 0)
-            dest.copyFrom (c, 0, generated, c, (int) start, (int) available);
+    if (available < numSamples)
+        dest.clear (available, numSamples - available);
 }
 
 AtomicWavWriter::AtomicWavWriter (const juce::File& targetFile, double sampleRate, int numChannels, bool floatSamples)

@@ -4,7 +4,9 @@
 #include <memory>
 
 /** The audio that goes through the plug-in: a file read as the render goes,
-    or a buffer generated in memory (the demo). Reads past the end give silence. */
+    or a buffer generated in memory (the demo). Its length is what the file
+    really holds, never more than its header claims; reads past the end give
+    silence. */
 class AudioInput
 {
 public:
@@ -21,6 +23,9 @@ public:
 
 private:
     AudioInput() = default;
+
+    /** How many sample frames the file really holds, at most its header's length. */
+    juce::int64 samplesHeldInFile (const juce::File& file);
 
     juce::AudioFormatManager formats;
     std::unique_ptr<juce::AudioFormatReader> reader;

@@ -3,6 +3,7 @@
 #include "Parameters.h"
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 namespace
 {
@@ -30,6 +31,34 @@ namespace
         for (auto& info : parameterTable)
             ids.add (info.id);
         return ids.joinIntoString (", ");
+    }
+
+    /** True when the two paths name one file, however they are spelt: through a
+        symlink, "..", a hard link or /proc/self/cwd, a path string differs while
+        the file it names is the same. */
+    bool sameFile (const juce::File& a, const juce::File& b)
+    {
+        std::error_code error; // a path that does not exist names no file: not the same
+        return std::filesystem::equivalent (std::filesystem::path (a.getFullPathName().toStdString()),
+                                            std::filesystem::path (b.getFullPathName().toStdString()),
+                                            error);
+    }
+
+    /** Everything about the output that can be known before anything is read or
+        rendered, so that a render of an hour is not thrown away at its end. */
+    void checkOutput (const RenderOptions& options)
+    {
+        const auto& output = options.output;
+        const auto folder = output.getParentDirectory();
+
+        if (output == options.input || (options.input != juce::File() && sameFile (output, options.input)))
+            fail ("the output would overwrite the input " + options.input.getFullPathName());
+        if (output.isDirectory())
+            fail ("cannot write " + output.getFullPathName() + ": it is a folder; name a file in it");
+        if (! folder.isDirectory())
+            fail ("cannot write " + output.getFullPathName() + ": the folder does not exist");
+        if (! folder.hasWriteAccess())
+            fail ("cannot write in " + folder.getFullPathName() + ": no permission");
     }
 }
 
@@ -142,9 +171,7 @@ RenderOptions parseRenderOptions (const juce::ArgumentList& args)
                                                            + "-marrowtide.wav");
     }
 
-    if (options.output == options.input)
-        fail ("the output would overwrite the input " + options.input.getFullPathName());
-
+    checkOutput (options);
     return options;
 }
 
