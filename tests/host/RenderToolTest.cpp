@@ -90,6 +90,17 @@ namespace
         return result;
     }
 
+    /** A 440 Hz tone, mono, at the rate the tests render at. */
+    juce::AudioBuffer<float> sine (int numSamples)
+    {
+        return signals::sine (440.0, rate, numSamples, 1);
+    }
+
+    void writeSine (const juce::File& file, int numSamples)
+    {
+        writeWav (file, sine (numSamples), rate);
+    }
+
     /** How many samples of the first channel differ at all (bit for bit, not
         within a tolerance); both buffers the same length. */
     int samplesThatDiffer (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
@@ -339,7 +350,7 @@ TEST_F (RenderTool, RendersTheDemoWithoutAnInput)
 TEST_F (RenderTool, AnOutputThatIsTheInputUnderAnotherNameIsRefused)
 {
     const auto input = folder.getChildFile ("in.wav");
-    writeWav (input, signals::sine (440.0, rate, 4800, 1), rate);
+    writeSine (input, 4800);
     juce::MemoryBlock original;
     ASSERT_TRUE (input.loadFileAsData (original));
     ASSERT_TRUE (folder.getChildFile ("sub").createDirectory());
@@ -368,7 +379,7 @@ TEST_F (RenderTool, AnOutputThatIsTheInputUnderAnotherNameIsRefused)
 
 TEST_F (RenderTool, AnOutputThatCannotBeWrittenIsRefusedBeforeAnythingIsLoaded)
 {
-    writeWav (folder.getChildFile ("in.wav"), signals::sine (440.0, rate, 4800, 1), rate);
+    writeSine (folder.getChildFile ("in.wav"), 4800);
     ASSERT_TRUE (folder.getChildFile ("out").createDirectory());
 
     // The bundle named does not exist: an error about the output shows that
@@ -395,7 +406,7 @@ TEST_F (RenderTool, AFileShorterThanItsHeaderClaimsRendersWhatItHolds)
     // Each damaged file holds these frames; rendered, it must give exactly
     // what a sound file of just these frames gives, and say it was short.
     const int held = 12000;
-    const auto audio = signals::sine (440.0, rate, held, 1);
+    const auto audio = sine (held);
     const auto sound = waveWithClaimedLength (audio, rate, (juce::uint64) held, false);
     ASSERT_TRUE (folder.getChildFile ("sound.wav").replaceWithData (sound.getData(), sound.getSize()));
     const auto reference = runTool ({ path ("sound.wav"), "mainWheelPar=0.75", "-o", path ("reference.wav") });
@@ -430,7 +441,7 @@ TEST_F (RenderTool, AFileShorterThanItsHeaderClaimsRendersWhatItHolds)
 TEST_F (RenderTool, TwoHundredThousandMidiEventsAtOneInstantLoadInOrder)
 {
     const int inputLength = (int) (0.5 * rate);
-    writeWav (folder.getChildFile ("in.wav"), signals::sine (440.0, rate, inputLength, 1), rate);
+    writeSine (folder.getChildFile ("in.wav"), inputLength);
 
     // At one instant a G above middle C is struck, then 199,999 key pressures
     // follow, which the plug-in ignores. A VST3 block carries 2048 events, so
@@ -454,7 +465,7 @@ TEST_F (RenderTool, TwoHundredThousandMidiEventsAtOneInstantLoadInOrder)
 
     const auto expected = readWav (folder.getChildFile ("alone.wav"));
     const auto out = readWav (folder.getChildFile ("crowded.wav"));
-    EXPECT_GT (signals::rms (expected.audio, 0, latency, inputLength), 0.1f);
+    EXPECT_GT (expected.audio.getRMSLevel (0, latency, inputLength), 0.1f);
     ASSERT_EQ (out.audio.getNumSamples(), expected.audio.getNumSamples());
     EXPECT_EQ (samplesThatDiffer (out.audio, expected.audio), 0);
 }
@@ -462,7 +473,7 @@ TEST_F (RenderTool, TwoHundredThousandMidiEventsAtOneInstantLoadInOrder)
 TEST_F (RenderTool, ProgressIsOneLineOnATerminalAndAtMostEveryTenthInALog)
 {
     // Progress shows for inputs longer than five seconds.
-    writeWav (folder.getChildFile ("in.wav"), signals::sine (440.0, rate, (int) (5.5 * rate), 1), rate);
+    writeSine (folder.getChildFile ("in.wav"), (int) (5.5 * rate));
 
     // Into a pipe: lines of their own, 10 % apart at least, ending at 100 %.
     const auto logged = runTool ({ path ("in.wav"), "-o", path ("out.wav") });
