@@ -11,10 +11,7 @@ namespace hosted
 
     std::unique_ptr<juce::PluginDescription> describe()
     {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, bundle().getFullPathName());
-
+        auto types = hosting::scan (bundle());
         if (types.size() != 1)
             return nullptr;
         return std::make_unique<juce::PluginDescription> (*types[0]);
@@ -26,20 +23,11 @@ namespace hosted
         if (description == nullptr)
             return nullptr;
 
-        juce::VST3PluginFormat format;
         juce::String error;
-        auto instance = format.createInstanceFromDescription (*description, sampleRate, blockSize, error);
+        auto instance = hosting::instantiate (*description, sampleRate, blockSize, error);
         if (instance != nullptr)
             instance->prepareToPlay (sampleRate, blockSize);
         return instance;
-    }
-
-    juce::AudioProcessorParameter* parameter (juce::AudioPluginInstance& instance, const juce::String& name)
-    {
-        for (auto* p : instance.getParameters())
-            if (p->getName (100) == name)
-                return p;
-        return nullptr;
     }
 
     void set (juce::AudioPluginInstance& instance, const juce::String& name, float normalisedValue)
@@ -50,33 +38,10 @@ namespace hosted
             p->setValue (normalisedValue);
     }
 
-    void pump (int milliseconds)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-    }
-
-    bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            pump (10);
-        }
-        return true;
-    }
-
     void settle (juce::AudioPluginInstance& instance, double sampleRate, int blockSize)
     {
-        juce::AudioBuffer<float> silence (instance.getTotalNumInputChannels(), blockSize);
-        silence.clear();
-        juce::MidiBuffer none;
-        instance.processBlock (silence, none);
-        pump (20);
-        instance.releaseResources();
-        instance.prepareToPlay (sampleRate, blockSize);
-        pump (20);
+        hosting::runSilentBlock (instance, instance.getTotalNumInputChannels(), blockSize);
+        hosting::prepareAfresh (instance, sampleRate, blockSize);
     }
 
     juce::AudioBuffer<float> run (juce::AudioPluginInstance& instance,

@@ -3,6 +3,7 @@
 // Helpers for driving the built Marrowtide.vst3 through JUCE's VST3 hosting,
 // the way a DAW does: scan, instantiate, prepare, process, save and restore.
 
+#include "Vst3Hosting.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <functional>
 #include <memory>
@@ -19,16 +20,13 @@ namespace hosted
     std::unique_ptr<juce::AudioPluginInstance> create (double sampleRate = 44100.0, int blockSize = 512);
 
     /** The host-side parameter with this name, or nullptr. */
-    juce::AudioProcessorParameter* parameter (juce::AudioPluginInstance& instance, const juce::String& name);
+    using hosting::parameter;
 
     /** Sets a parameter (normalised value) as a host's automation would. */
     void set (juce::AudioPluginInstance& instance, const juce::String& name, float normalisedValue);
 
-    /** Runs the message loop for the given time. */
-    void pump (int milliseconds);
-
-    /** Runs the message loop until the condition holds or the time is up; returns the condition. */
-    bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 3000);
+    using hosting::pump;
+    using hosting::pumpUntil;
 
     /** Hands pending parameter changes to the plug-in in a silent block, then
         prepares it afresh: the wheels then rest on their targets and the

@@ -1,6 +1,7 @@
 #include "HostedMarrowtide.h"
 
 #include "Parameters.h"
+#include "Vst3Hosting.h"
 
 #ifndef MARROWTIDE_BUILT_BUNDLE
  #define MARROWTIDE_BUILT_BUNDLE ""
@@ -32,17 +33,13 @@ std::unique_ptr<juce::AudioPluginInstance> loadMarrowtide (const juce::File& bun
         return nullptr;
     }
 
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle.getFullPathName());
-
-    for (auto* type : types)
+    for (auto* type : hosting::scan (bundle))
     {
         if (type->name != "Marrowtide")
             continue;
 
         juce::String creationError;
-        auto instance = format.createInstanceFromDescription (*type, sampleRate, blockSize, creationError);
+        auto instance = hosting::instantiate (*type, sampleRate, blockSize, creationError);
         if (instance == nullptr)
             error = "could not create Marrowtide from " + bundle.getFullPathName() + ": " + creationError;
         return instance;
@@ -54,34 +51,11 @@ std::unique_ptr<juce::AudioPluginInstance> loadMarrowtide (const juce::File& bun
 
 juce::AudioProcessorParameter* findHostedParameter (juce::AudioPluginInstance& instance, int tableIndex)
 {
-    const juce::String name (parameterTable[(size_t) tableIndex].name);
-    auto& params = instance.getParameters();
-
-    if (auto* expected = params[tableIndex]; expected != nullptr && expected->getName (64) == name)
-        return expected;
-
-    for (auto* p : params)
-        if (p->getName (64) == name)
-            return p;
-
-    return nullptr;
-}
-
-void pumpMessages (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    return hosting::parameter (instance, parameterTable[(size_t) tableIndex].name, tableIndex);
 }
 
 namespace
 {
-    void runSilentBlock (juce::AudioPluginInstance& instance, int numChannels, int blockSize)
-    {
-        juce::AudioBuffer<float> silence (numChannels, blockSize);
-        silence.clear();
-        juce::MidiBuffer noMidi;
-        instance.processBlock (silence, noMidi);
-    }
-
     bool setAll (juce::AudioPluginInstance& instance, const std::vector<ParameterSetting>& settings, bool rangeChoices)
     {
         bool any = false;
@@ -116,13 +90,9 @@ bool prepareWithParameters (juce::AudioPluginInstance& instance,
     instance.prepareToPlay (sampleRate, blockSize);
 
     if (setAll (instance, settings, true))
-        runSilentBlock (instance, numChannels, blockSize);
+        hosting::runSilentBlock (instance, numChannels, blockSize);
     if (setAll (instance, settings, false))
-        runSilentBlock (instance, numChannels, blockSize);
-    pumpMessages (20);
-
-    instance.releaseResources();
-    instance.prepareToPlay (sampleRate, blockSize);
-    pumpMessages (20);
+        hosting::runSilentBlock (instance, numChannels, blockSize);
+    hosting::prepareAfresh (instance, sampleRate, blockSize);
     return true;
 }

@@ -32,7 +32,3 @@ bool prepareWithParameters (juce::AudioPluginInstance& instance,
                             double sampleRate,
                             int blockSize,
                             int numChannels);
-
-/** Runs the message loop for a while, so that changes the plug-in reports
-    asynchronously (its latency among them) reach the host side. */
-void pumpMessages (int milliseconds);

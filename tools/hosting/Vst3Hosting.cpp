@@ -1,0 +1,69 @@
+#include "Vst3Hosting.h"
+
+namespace hosting
+{
+    juce::OwnedArray<juce::PluginDescription> scan (const juce::File& bundle)
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, bundle.getFullPathName());
+        return types;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instantiate (const juce::PluginDescription& description,
+                                                           double sampleRate,
+                                                           int blockSize,
+                                                           juce::String& error)
+    {
+        juce::VST3PluginFormat format;
+        return format.createInstanceFromDescription (description, sampleRate, blockSize, error);
+    }
+
+    juce::AudioProcessorParameter* parameter (juce::AudioPluginInstance& instance,
+                                              const juce::String& name,
+                                              int expectedIndex)
+    {
+        auto& params = instance.getParameters();
+
+        if (auto* expected = params[expectedIndex]; expected != nullptr && expected->getName (100) == name)
+            return expected;
+
+        for (auto* p : params)
+            if (p->getName (100) == name)
+                return p;
+        return nullptr;
+    }
+
+    void runSilentBlock (juce::AudioPluginInstance& instance, int numChannels, int blockSize)
+    {
+        juce::AudioBuffer<float> silence (numChannels, blockSize);
+        silence.clear();
+        juce::MidiBuffer noMidi;
+        instance.processBlock (silence, noMidi);
+    }
+
+    void prepareAfresh (juce::AudioPluginInstance& instance, double sampleRate, int blockSize)
+    {
+        pump (20);
+        instance.releaseResources();
+        instance.prepareToPlay (sampleRate, blockSize);
+        pump (20);
+    }
+
+    void pump (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            pump (10);
+        }
+        return true;
+    }
+}
