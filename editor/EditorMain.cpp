@@ -183,6 +183,13 @@ EditorMain::EditorMain (MarrowtideAudioProcessor& p, MarrowtideAudioProcessorEdi
 
 EditorMain::~EditorMain()
 {
+    // The attachments go first, while every control they listen to still
+    // exists: sizeToggleButton is declared after them and would otherwise be
+    // destroyed before its attachment removes itself from it.
+    buttonAttachments.clear();
+    comboBoxAttachments.clear();
+    sliderAttachments.clear();
+
     // The look-and-feels are members declared after the controls, so they go
     // first: no child may still point at one then.
     for (int i = 0; i < getNumChildComponents(); ++i)
@@ -236,7 +243,7 @@ void EditorMain::buttonClicked (juce::Button* b)
             audioProcessor.singleNoteMode = true;
             // Restarts the output's fade-in, so a note offset left from multi
             // mode does not jump in audibly.
-            audioProcessor.fadeGain = 0.0f;
+            audioProcessor.requestFadeRestart();
         }
         else
         {
@@ -291,6 +298,10 @@ void EditorMain::comboBoxChanged (juce::ComboBox* c)
 
 void EditorMain::timerCallback()
 {
+    // Pitch-bend snapping on the audio thread follows Shift as the wheels do;
+    // the framework's own modifier state must not be read there.
+    audioProcessor.shiftHeld = juce::ModifierKeys::currentModifiers.isShiftDown();
+
     if (audioProcessor.sizeChanged)
     {
         audioProcessor.sizeChanged = false;

@@ -171,9 +171,9 @@ void SnapSlider::applyTypedValue (int wheel, float semitones)
             processor->setParameterValue (ids.range, (float) i);
             processor->setParameterValue (ids.wheel, v);
 
-            auto& state = processor->wheels[wheel];
-            state.value = (double) v;
-            state.jumpToTarget();
+            // The audio thread owns the puck's motion: the jump is asked for and
+            // lands at its next block, so no step in flight can undo it.
+            processor->requestWheelJump (wheel, (double) v);
             return;
         }
     }

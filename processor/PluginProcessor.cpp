@@ -26,6 +26,31 @@ MarrowtideAudioProcessor::MarrowtideAudioProcessor()
     mixerValue = parameters.getRawParameterValue ("mixerPar");
     toggleSizeValue = parameters.getRawParameterValue ("toggleSize");
     mainWheelParameter = parameters.getParameter ("mainWheelPar");
+    toggleSizeParameter = parameters.getParameter ("toggleSize");
+    midiOptionsValue = parameters.getRawParameterValue ("midiOptions");
+
+    const char* const wheelIDs[2][5] {
+        { "mainWheelPar", "mainRange", "mainInertiaPar", "mainGravityPar", "mainSmoothPar" },
+        { "timbWheelPar", "timbRange", "timbInertiaPar", "timbGravityPar", "timbSmoothPar" },
+    };
+
+    for (int w = 0; w < 2; ++w)
+    {
+        const auto& ids = wheelIDs[w];
+        wheelParameters[w] = { parameters.getParameter (ids[0]),
+                               parameters.getParameter (ids[1]),
+                               parameters.getRawParameterValue (ids[0]),
+                               parameters.getRawParameterValue (ids[1]),
+                               parameters.getRawParameterValue (ids[2]),
+                               parameters.getRawParameterValue (ids[3]),
+                               parameters.getRawParameterValue (ids[4]) };
+    }
+
+    // The latency up to 48 kHz from the start: a host that prepares at such a
+    // rate then hears of no change. A change is announced to the host through
+    // a restart request, which on Linux leaves from the module's own message
+    // thread, not the host's, while no editor is open.
+    setLatencySamples (ShiftEngine::fftSizeForRate (44100.0f));
 
     selfReference = this;
 }
@@ -45,6 +70,10 @@ void MarrowtideAudioProcessor::prepareToPlay (double sampleRate, int /*maximumEx
     wheels[1].rateScale = rateScale;
 
     engine->sampleRate = (float) sampleRate;
+    // No block runs now: the wheels are set here, and moves asked before are
+    // covered by this reload from the parameters.
+    wheelRequests[0].discard();
+    wheelRequests[1].discard();
     updateWheelsFromParameters();
     rampSampleRate = (float) sampleRate;
 

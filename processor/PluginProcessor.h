@@ -5,6 +5,7 @@
 #include "Parameters.h"
 #include "Relaxed.h"
 #include "ShiftEngine.h"
+#include "WheelRequest.h"
 #include "WheelState.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
@@ -55,8 +56,15 @@ public:
     /** A parameter's plain value, 0 for an unknown ID. */
     double getParameterValue (const juce::String& parameterID);
 
-    /** Both wheels from their parameters, at rest on their targets; singleNoteMode from "midiOptions". */
+    /** Both wheels from their parameters, at rest on their targets; singleNoteMode from "midiOptions".
+        Only while no block runs (prepareToPlay) or on the audio thread. */
     void updateWheelsFromParameters();
+
+    /** Moves other threads ask of a wheel (0 main, 1 timbre); the audio thread
+        applies them at the start of its next block (see WheelRequest). */
+    void requestWheelJump (int wheel, double value) noexcept;
+    /** Restarts the output's fade-in from 0 at the next block. */
+    void requestFadeRestart() noexcept;
     void setNoteOffsetFromNormalised (float x);
 
     // MIDI, on the audio thread before the block's first sample.
@@ -90,12 +98,40 @@ public:
     Relaxed<float> sizeDivisor { 2.0f };         // listener writes; editor reads
     Relaxed<bool> sizeChanged { true };          // listener and restore set; editor clears
     Relaxed<double> pitchBendSnap { 0.0 };       // editor writes; MIDI reads
+    Relaxed<bool> shiftHeld { false };           // editor timer writes; MIDI reads (snapping)
 
     /** Height an editor takes after a restore when the state carries none. */
     static constexpr int defaultEditorHeight = 512;
 
 private:
     void resizeEditorAfterRestore (int height);
+    void applyRequests() noexcept;
+    void reloadWheel (int w) noexcept;
+    void askWheelsFromParameters() noexcept;
+    static void setPlainNotifyingHost (juce::RangedAudioParameter&, float plainValue);
+
+    /** One wheel's parameters, looked up by ID once, in the constructor. */
+    struct WheelParameters
+    {
+        juce::RangedAudioParameter* wheel = nullptr;
+        juce::RangedAudioParameter* range = nullptr;
+        std::atomic<float>* wheelValue = nullptr;
+        std::atomic<float>* rangeValue = nullptr;
+        std::atomic<float>* inertiaValue = nullptr;
+        std::atomic<float>* gravityValue = nullptr;
+        std::atomic<float>* smoothValue = nullptr;
+    };
+
+    WheelParameters wheelParameters[2];
+    juce::RangedAudioParameter* toggleSizeParameter = nullptr;
+    std::atomic<float>* midiOptionsValue = nullptr;
+
+    WheelRequest wheelRequests[2];
+    /** The range each wheel has once its pending requests are applied: a range
+        change rescales the wheel's parameter by it. Written by whoever changes
+        a range parameter (one at a time, as the parameter's own writes are). */
+    Relaxed<double> requestedRange[2] { -1.0, -1.0 };
+    std::atomic<bool> fadeRestartRequested { false };
     static float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 
     // Looked up once here rather than by ID in every block.

@@ -6,6 +6,8 @@ void MarrowtideAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 {
     juce::ScopedNoDenormals noDenormals;
 
+    applyRequests();
+
     const int numChannels = buffer.getNumChannels();
     const float pitchTarget = mainWheelValue->load();
     const float timbreTarget = timbWheelValue->load();
@@ -86,14 +88,12 @@ void MarrowtideAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
             float wet[2] = { 0.0f, 0.0f };
             engineRef.processFrame (in, wet, numChannels);
 
-            // The editor restarts the fade by writing 0; a plain store here could
-            // overwrite that write if it landed between this read and this store.
+            // Only this thread writes the fade: a restart is asked for, not written.
             float fade = fadeGain;
             if (fade < 1.0f)
             {
-                const float raised = std::min (fade + fadeStep, 1.0f);
-                if (fadeGain.compareExchange (fade, raised))
-                    fade = raised;
+                fade = std::min (fade + fadeStep, 1.0f);
+                fadeGain = fade;
             }
 
             if (std::abs (pitchShift) < 1e-10f && std::abs (timbreShift) < 1e-10f && single)
@@ -123,6 +123,9 @@ void MarrowtideAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
 void MarrowtideAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    // Moves asked for meanwhile still land, although the wheels stand still.
+    applyRequests();
+
     auto& engineRef = *engine;
     const int numChannels = buffer.getNumChannels();
 

@@ -106,7 +106,9 @@ void MarrowtideAudioProcessor::handlePitchBend (int value)
     double v = (double) value / 16383.0;
     const double steps = pitchBendSnap;
 
-    if (steps > 0.0 && ! juce::ModifierKeys::currentModifiers.isShiftDown())
+    // The framework's modifier state belongs to the message thread; the editor
+    // keeps shiftHeld current (snapping only exists once an editor was shown).
+    if (steps > 0.0 && ! shiftHeld)
         v = std::trunc ((v - 0.5) * steps) / steps + 0.5;
 
     mainWheelParameter->beginChangeGesture();

@@ -38,48 +38,51 @@ namespace
         juce::XmlDocument document (juce::String::fromUTF8 (text, length));
         return document.getDocumentElement (manyTags);
     }
-
-    int wheelIndexForRange (const juce::String& parameterID) noexcept
-    {
-        if (parameterID == "mainRange") return 0;
-        if (parameterID == "timbRange") return 1;
-        return -1;
-    }
 }
 
+// Runs on whichever thread changes the parameter, the audio thread included when
+// a host delivers automation inside its process call: it allocates nothing and
+// looks nothing up by ID, and leaves the wheel itself to the audio thread.
 void MarrowtideAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    if (const int w = wheelIndexForRange (parameterID); w >= 0)
+    for (int w = 0; w < 2; ++w)
     {
-        const juce::String wheelID = w == 0 ? "mainWheelPar" : "timbWheelPar";
-        auto& wheel = wheels[w];
+        const auto& ids = wheelParameters[w];
 
-        const double p = (double) parameters.getRawParameterValue (wheelID)->load();
+        if (parameterID != ids.range->paramID)
+            continue;
+
+        const double p = (double) ids.wheelValue->load();
         const double newRange = rangeSemitonesFor ((double) newValue);
-        const double oldRange = wheel.range;
+        const double oldRange = requestedRange[w];
         // A wheel that has never had a range keeps its parameter as it is.
         const double ratio = oldRange > 0.0 ? oldRange / newRange : 1.0;
 
-        wheel.setRange (newRange);
-        wheel.jumpToTarget();
+        requestedRange[w] = newRange;
+        wheelRequests[w].requestRange (newRange);
 
         const float rescaled = juce::jlimit (0.0f, 1.0f, (float) ((p - 0.5) * ratio + 0.5));
-        setParameterValue (wheelID, rescaled);
+        setPlainNotifyingHost (*ids.wheel, rescaled);
+        return;
     }
-    else if (parameterID == "toggleSize")
+
+    if (parameterID == toggleSizeParameter->paramID)
     {
         sizeDivisor = newValue == 0.0f ? 2.0f : 1.0f;
         sizeChanged = true;
     }
 }
 
+void MarrowtideAudioProcessor::setPlainNotifyingHost (juce::RangedAudioParameter& parameter, float plainValue)
+{
+    const float normalised = parameter.getNormalisableRange().convertTo0to1 (plainValue);
+    parameter.setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
+}
+
 void MarrowtideAudioProcessor::setParameterValue (const juce::String& parameterID, float plainValue)
 {
     if (auto* parameter = parameters.getParameter (parameterID))
-    {
-        const float normalised = parameters.getParameterRange (parameterID).convertTo0to1 (plainValue);
-        parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
-    }
+        setPlainNotifyingHost (*parameter, plainValue);
 }
 
 double MarrowtideAudioProcessor::getParameterValue (const juce::String& parameterID)
@@ -128,7 +131,7 @@ void MarrowtideAudioProcessor::setStateInformation (const void* data, int sizeIn
     const int height = uiHeight;
     resizeEditorAfterRestore (height != 0 ? height : defaultEditorHeight);
 
-    updateWheelsFromParameters();
+    askWheelsFromParameters();
 }
 
 void MarrowtideAudioProcessor::resizeEditorAfterRestore (int height)

@@ -378,3 +378,26 @@ TEST_F (AudioPathTest, NonFiniteInputCountsAsSilence)
         EXPECT_GT (rms (out[0], (size_t) length - 2048, (size_t) length), 0.5 * rms (clean, 0, (size_t) length));
     }
 }
+
+TEST_F (AudioPathTest, PreparingUpTo48kHzAnnouncesNoLatencyChange)
+{
+    struct LatencyWatch : juce::AudioProcessorListener
+    {
+        int changes = 0;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& d) override { changes += d.latencyChanged; }
+    };
+
+    for (const double rate : { 44100.0, 48000.0, 22050.0 })
+    {
+        processor = std::make_unique<MarrowtideAudioProcessor>();
+        LatencyWatch watch;
+        processor->addListener (&watch);
+        EXPECT_EQ (processor->getLatencySamples(), 2048);
+        prepare (rate);
+        EXPECT_EQ (watch.changes, 0) << rate;
+        prepare (96000.0);
+        EXPECT_EQ (watch.changes, 1) << rate;   // a real change is still announced
+        processor->removeListener (&watch);
+    }
+}

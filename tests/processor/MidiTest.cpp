@@ -239,8 +239,7 @@ TEST_F (MidiTest, PitchBendSetsTheMainWheelParameter)
     {
         SCOPED_TRACE (::testing::Message() << c.value << " snap " << c.snap << " shift " << c.shift);
         processor->pitchBendSnap = c.snap;
-        juce::ModifierKeys::currentModifiers = c.shift ? juce::ModifierKeys (juce::ModifierKeys::shiftModifier)
-                                                       : juce::ModifierKeys();
+        processor->shiftHeld = c.shift;
         processor->midiActivity = 0.0f;
 
         block ({ MidiMessage::pitchWheel (3, c.value) });
@@ -249,7 +248,6 @@ TEST_F (MidiTest, PitchBendSetsTheMainWheelParameter)
         EXPECT_EQ (processor->midiActivity.load(), 1.0f);
     }
 
-    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
     processor->removeListener (&gestures);
     EXPECT_EQ (gestures.begun, (int) std::size (cases));
     EXPECT_EQ (gestures.ended, (int) std::size (cases));

@@ -131,6 +131,7 @@ TEST_F (StateTest, RoundTripRestoresEveryParameterAndTheHeight)
     auto restored = std::make_unique<MarrowtideAudioProcessor>();
     restored->sizeChanged = false;
     restored->setStateInformation (block.getData(), (int) block.getSize());
+    emptyBlock (*restored);
 
     const auto after = snapshot (*restored);
     EXPECT_EQ (after.values, saved.values);
