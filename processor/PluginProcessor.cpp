@@ -62,8 +62,27 @@ const juce::String MarrowtideAudioProcessor::getName() const
     return JucePlugin_Name;
 }
 
-void MarrowtideAudioProcessor::prepareToPlay (double sampleRate, int /*maximumExpectedSamplesPerBlock*/)
+namespace
 {
+    /** The rate the processor runs at for what a host says. No host runs below
+        8 kHz or above 768 kHz; outside that the wheels' per-sample smoothing
+        would overshoot (below about 220 Hz) and the voices' frequency scaling
+        would leave its design range, so rates beyond are taken as the nearest
+        end. A rate that is not a positive number at all is taken as 44.1 kHz,
+        the rate the wheels were tuned at. */
+    double usableSampleRate (double hostRate) noexcept
+    {
+        if (! std::isfinite (hostRate) || hostRate <= 0.0)
+            return 44100.0;
+
+        return juce::jlimit (8000.0, 768000.0, hostRate);
+    }
+}
+
+void MarrowtideAudioProcessor::prepareToPlay (double hostSampleRate, int /*maximumExpectedSamplesPerBlock*/)
+{
+    const double sampleRate = usableSampleRate (hostSampleRate);
+
     // 44100 / rate as the float that the coefficients were tuned with.
     const double rateScale = (double) (float) (44100.0 / sampleRate);
     wheels[0].rateScale = rateScale;

@@ -8,12 +8,13 @@ void MarrowtideAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     applyRequests();
 
-    const int numChannels = buffer.getNumChannels();
+    // The channels the buffer really has, at most the two the engine and the
+    // dry rings hold; channels past two are left as they are.
+    const int numChannels = std::min (buffer.getNumChannels(), 2);
     const float pitchTarget = mainWheelValue->load();
     const float timbreTarget = timbWheelValue->load();
     const float mix = mixerValue->load();
     const int numSamples = buffer.getNumSamples();
-    const int totalIn = getTotalNumInputChannels();
 
     const bool timbreOn = toggleSizeValue->load() != 0.0f;
     if (timbreEnabled && ! timbreOn)
@@ -26,10 +27,10 @@ void MarrowtideAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     if (numChannels > 0 && numSamples > 0)
     {
-        jassert (numChannels <= 2);  // the bus rules allow mono and stereo only
-
+        // Every sample is handled on its own, so a block longer than the host
+        // announced in prepareToPlay needs no splitting here.
         const float* input0 = buffer.getReadPointer (0);
-        const float* input1 = buffer.getReadPointer (totalIn >= 2 ? 1 : 0);
+        const float* input1 = buffer.getReadPointer (numChannels >= 2 ? 1 : 0);
         auto& engineRef = *engine;
         const float rampStep = 20.0f / rampSampleRate;
         const float fadeStep = 5.0f / rampSampleRate;
@@ -127,7 +128,7 @@ void MarrowtideAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& b
     applyRequests();
 
     auto& engineRef = *engine;
-    const int numChannels = buffer.getNumChannels();
+    const int numChannels = std::min (buffer.getNumChannels(), 2);
 
     for (int k = 0; k < buffer.getNumSamples(); ++k)
         for (int c = 0; c < numChannels; ++c)

@@ -50,9 +50,25 @@ void MarrowtideAudioProcessor::noteOn (int note, int velocity)
     }
     else
     {
-        for (const auto& slot : noteSlots)
-            if (slot.active && slot.key == key)
-                return;
+        for (auto& slot : noteSlots)
+        {
+            if (! slot.active || slot.key != key)
+                continue;
+
+            // Struck again while it fades out: the slot is taken back and fades
+            // in from where it stands, so fast repeated notes are not dropped.
+            if (slot.gainStep < 0.0f)
+            {
+                slot.gainStep = 15.0f / engine->sampleRate;
+
+                if (isLitKey (key))
+                    keyDown[key] = true;
+
+                keyboardChanged = true;
+            }
+
+            return;
+        }
 
         slotIndex = -1;
         for (int i = 0; i < numNoteSlots; ++i)

@@ -2,6 +2,7 @@
 #include "RestoredEditorSize.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -11,6 +12,79 @@ namespace
     /** The framework's parser recurses once per level of nesting, and a text
         cannot nest deeper than it has tags. Up to this many it is parsed whole. */
     constexpr std::ptrdiff_t maxFullyParsedTags = 256;
+
+    /** Strict UTF-8: no stray continuation byte, no overlong form, no surrogate,
+        nothing above U+10FFFF, no sequence cut off by the end of the text. */
+    bool isValidUtf8 (const unsigned char* p, const unsigned char* end) noexcept
+    {
+        while (p < end)
+        {
+            const unsigned c = *p++;
+
+            if (c < 0x80)
+                continue;
+
+            int extra = 0;
+            unsigned min = 0, code = 0;
+
+            if ((c & 0xe0) == 0xc0)      { extra = 1; min = 0x80;    code = c & 0x1f; }
+            else if ((c & 0xf0) == 0xe0) { extra = 2; min = 0x800;   code = c & 0x0f; }
+            else if ((c & 0xf8) == 0xf0) { extra = 3; min = 0x10000; code = c & 0x07; }
+            else                         return false;
+
+            if (end - p < extra)
+                return false;
+
+            for (int i = 0; i < extra; ++i)
+            {
+                if ((p[i] & 0xc0) != 0x80)
+                    return false;
+                code = (code << 6) | (p[i] & 0x3fu);
+            }
+
+            if (code < min || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+                return false;
+
+            p += extra;
+        }
+
+        return true;
+    }
+
+    /** A "<!" markup declaration of the given kind, in any letter case. */
+    bool declares (const char* text, int length, const char* keyword) noexcept
+    {
+        const int keywordLength = (int) std::strlen (keyword);
+
+        for (int i = 0; i + 2 + keywordLength <= length; ++i)
+        {
+            if (text[i] != '<' || text[i + 1] != '!')
+                continue;
+
+            int k = 0;
+            while (k < keywordLength
+                   && juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) (unsigned char) text[i + 2 + k])
+                          == (juce::juce_wchar) keyword[k])
+                ++k;
+
+            if (k == keywordLength)
+                return true;
+        }
+
+        return false;
+    }
+
+    /** Our own states never hold a document type or an entity, and always
+        valid UTF-8; the framework's parser expands entities recursively and
+        reads past the end of a broken multi-byte sequence, so such a text must
+        not reach it. */
+    bool isAcceptableStateText (const char* text, int length) noexcept
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*> (text);
+        return isValidUtf8 (bytes, bytes + length)
+            && ! declares (text, length, "DOCTYPE")
+            && ! declares (text, length, "ENTITY");
+    }
 
     /** The XML element of a state block ("VC2!", little-endian text length,
         UTF-8 text), or nothing. Stricter than the framework's reader: a block
@@ -33,6 +107,10 @@ namespace
             return {};
 
         const auto* text = static_cast<const char*> (data) + 8;
+
+        if (! isAcceptableStateText (text, length))
+            return {};
+
         const bool manyTags = std::count (text, text + length, '<') > maxFullyParsedTags;
 
         juce::XmlDocument document (juce::String::fromUTF8 (text, length));

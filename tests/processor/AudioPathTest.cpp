@@ -1,4 +1,5 @@
 #include "ProcessorFixture.h"
+#include <limits>
 
 namespace
 {
@@ -400,4 +401,87 @@ TEST_F (AudioPathTest, PreparingUpTo48kHzAnnouncesNoLatencyChange)
         EXPECT_EQ (watch.changes, 1) << rate;   // a real change is still announced
         processor->removeListener (&watch);
     }
+}
+
+TEST_F (AudioPathTest, ASampleRateNoHostRunsGivesADefinedStateAndFiniteOutput)
+{
+    // Not a positive number: run as at 44.1 kHz. Finite but beyond any host:
+    // run at the nearest of 8 kHz and 768 kHz.
+    struct Case { double rate; int latency; double rateScale; };
+    const Case cases[] {
+        { std::numeric_limits<double>::quiet_NaN(), 2048, 1.0 },
+        { 0.0, 2048, 1.0 },
+        { -48000.0, 2048, 1.0 },
+        { std::numeric_limits<double>::infinity(), 2048, 1.0 },
+        { 1e12, 8192, (double) (float) (44100.0 / 768000.0) },
+        { 1.0, 2048, (double) (float) (44100.0 / 8000.0) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        processor = std::make_unique<MarrowtideAudioProcessor>();
+        setPlain ("mainWheelPar", 0.75f);
+        prepare (c.rate);
+        EXPECT_EQ (processor->getLatencySamples(), c.latency);
+        EXPECT_EQ ((double) processor->wheels[0].rateScale, c.rateScale);
+
+        const auto out = run ({ sine (440.0, 44100.0, 3 * 8192, 0.3f), sine (440.0, 44100.0, 3 * 8192, 0.3f) });
+        float peak = 0.0f;
+        for (const auto& channel : out)
+            for (const float x : channel)
+            {
+                ASSERT_TRUE (std::isfinite (x));
+                peak = std::max (peak, std::abs (x));
+            }
+        EXPECT_LT (peak, 1.0f);   // the voice's gain is about 1.04
+    }
+}
+
+TEST_F (AudioPathTest, BuffersOfOtherChannelCountsUseAtMostTwoOfTheirChannels)
+{
+    for (const int layoutChannels : { 1, 2 })
+    {
+        for (const int bufferChannels : { 0, 1, 2, 3, 8 })
+        {
+            SCOPED_TRACE (::testing::Message() << layoutChannels << " in the layout, " << bufferChannels << " in the buffer");
+            processor = std::make_unique<MarrowtideAudioProcessor>();
+            prepare (44100.0, layoutChannels);
+
+            juce::AudioBuffer<float> buffer (bufferChannels, 512);
+            for (int c = 0; c < bufferChannels; ++c)
+                buffer.copyFrom (c, 0, noise (512, c + 1).data(), 512);
+            const juce::AudioBuffer<float> before (buffer);
+            juce::MidiBuffer midi;
+
+            for (int i = 0; i < 4; ++i)
+            {
+                processor->processBlock (buffer, midi);
+                processor->processBlockBypassed (buffer, midi);
+            }
+
+            for (int c = 2; c < bufferChannels; ++c)   // beyond two: left as they were
+                for (int k = 0; k < 512; ++k)
+                    ASSERT_EQ (buffer.getSample (c, k), before.getSample (c, k));
+        }
+    }
+}
+
+TEST_F (AudioPathTest, ABlockLongerThanPreparedIsProcessedAsAnyOther)
+{
+    // The block size given to prepareToPlay plays no part: a processor told 64
+    // gives a block of 8192 exactly what one told 8192 gives.
+    const auto input = noise (8192, 3);
+    std::vector<float> outputs[2];
+
+    for (const int announced : { 64, 8192 })
+    {
+        processor = std::make_unique<MarrowtideAudioProcessor>();
+        setPlain ("mainWheelPar", 0.7f);
+        prepare (44100.0, 2, announced);
+        outputs[announced == 64 ? 0 : 1] = run ({ input, input }, 8192)[0];
+    }
+
+    EXPECT_EQ (outputs[0], outputs[1]);
+    EXPECT_GT (rms (outputs[0], 4096, 8192), 0.01);
 }

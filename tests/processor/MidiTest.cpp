@@ -90,15 +90,25 @@ TEST_F (MidiTest, MultiModeReleaseFadesOutAndFreesTheSlot)
     EXPECT_FLOAT_EQ (slot (0).gainStep, -15.0f / 44100.0f);
     EXPECT_TRUE (litKeys().empty());
 
-    // Pressed again within the fade: ignored, the key is still in a slot.
+    // Struck again 10 ms into the fade: the slot is taken back, lit, and fades
+    // in from the gain it has reached, with no second slot.
+    silence (440);
+    const float gainAtRestrike = slot (0).gain;
+    ASSERT_LT (gainAtRestrike, 1.0f);
     processor->keyboardChanged = false;
-    block ({ on (64) }, 1000);
-    EXPECT_LT (slot (0).gainStep, 0.0f);
+    block ({ on (64) });
+    EXPECT_TRUE (slot (0).active);
+    EXPECT_FLOAT_EQ (slot (0).gainStep, 15.0f / 44100.0f);
+    EXPECT_FLOAT_EQ (slot (0).gain, gainAtRestrike + 15.0f / 44100.0f);
     EXPECT_FALSE (slot (1).active);
-    EXPECT_FALSE (processor->keyboardChanged);
-    EXPECT_TRUE (litKeys().empty());
+    EXPECT_TRUE (processor->keyboardChanged);
+    EXPECT_EQ (litKeys(), std::vector<int> { 28 });
 
-    silence (fadeSamples - 1000);
+    silence (fadeSamples);
+    EXPECT_EQ (slot (0).gain, 1.0f);
+
+    block ({ off (64) });
+    silence (fadeSamples);
     EXPECT_FALSE (slot (0).active);
     EXPECT_EQ (slot (0).gain, 0.0f);
 
