@@ -3,7 +3,7 @@
 #include "BinaryData.h"
 #include "EmbeddedFonts.h"
 #include "PluginEditor.h"
-#include "PluginProcessor.h"
+#include "EditorConnection.h"
 
 namespace
 {
@@ -32,7 +32,7 @@ namespace
     }
 }
 
-EditorMain::EditorMain (MarrowtideAudioProcessor& p, MarrowtideAudioProcessorEditor& e)
+EditorMain::EditorMain (EditorConnection& p, MarrowtideAudioProcessorEditor& e)
     : audioProcessor (p), editor (e)
 {
     // Without system fonts the framework would draw none of the plain texts.
@@ -81,8 +81,8 @@ EditorMain::EditorMain (MarrowtideAudioProcessor& p, MarrowtideAudioProcessorEdi
     mainFollow.rotary = mainWheel->getRotaryParameters();
     timbreFollow.rotary = timbreWheel->getRotaryParameters();
 
-    levelLed = std::make_unique<LEDlight> (p, &p.inputLevel);
-    midiLed = std::make_unique<LEDlight> (p, &p.midiActivity);
+    levelLed = std::make_unique<LEDlight> (p, &p.getInputLevel());
+    midiLed = std::make_unique<LEDlight> (p, &p.getMidiActivity());
 
     valueLabel.setSize (32, 16);
     valueLabel.setFont (juce::Font (12.0f, juce::Font::plain));
@@ -119,7 +119,7 @@ EditorMain::EditorMain (MarrowtideAudioProcessor& p, MarrowtideAudioProcessorEdi
     buttonLookAndFeel->setColour (juce::TextButton::buttonColourId, juce::Colour (0x00000000));
 
     using APVTS = juce::AudioProcessorValueTreeState;
-    auto& apvts = p.parameters;
+    auto& apvts = p.getParameterTree();
     const std::pair<const char*, juce::Slider*> sliders[] {
         { "mainWheelPar", mainWheel.get() },     { "mainGravityPar", &mainGravityKnob },
         { "mainInertiaPar", &mainInertiaKnob },  { "mainSmoothPar", &mainSmoothKnob },
@@ -152,7 +152,7 @@ EditorMain::EditorMain (MarrowtideAudioProcessor& p, MarrowtideAudioProcessorEdi
              &timbreSnapButton, levelLed.get(), midiLed.get() })
         addAndMakeVisible (c);
 
-    audioProcessor.sizeChanged = true;
+    audioProcessor.setSizeChanged();
     startTimer (timerMillis);
 
     mainSnapButton.setBounds (416, 22, 74, 50);
@@ -220,7 +220,7 @@ void EditorMain::setRangeSnap (double range, juce::SnapSlider& ring, juce::SnapS
     wheel.snapTo = snapButton.getToggleState() ? range : 0.0;
 
     if (isMain)
-        audioProcessor.pitchBendSnap = wheel.snapTo;
+        audioProcessor.setPitchBendSnap (wheel.snapTo);
 }
 
 void EditorMain::buttonClicked (juce::Button* b)
@@ -240,7 +240,7 @@ void EditorMain::buttonClicked (juce::Button* b)
         if (midiOptionsButton.getToggleState())
         {
             midiOptionsButton.setButtonText ("Single");
-            audioProcessor.singleNoteMode = true;
+            audioProcessor.setSingleNoteMode (true);
             // Restarts the output's fade-in, so a note offset left from multi
             // mode does not jump in audibly.
             audioProcessor.requestFadeRestart();
@@ -248,7 +248,7 @@ void EditorMain::buttonClicked (juce::Button* b)
         else
         {
             midiOptionsButton.setButtonText ("Multi");
-            audioProcessor.singleNoteMode = false;
+            audioProcessor.setSingleNoteMode (false);
         }
     }
     // The size button acts through its parameter: the processor's listener
@@ -262,15 +262,14 @@ void EditorMain::sliderValueChanged (juce::Slider* s)
     if (s == mainWheel.get() || s == timbreWheel.get())
         return;   // the wheels reach the processor through their attachments
 
-    auto& mainState = audioProcessor.wheels[0];
-    auto& timbreState = audioProcessor.wheels[1];
+    auto& p = audioProcessor;
 
-    if (s == &mainGravityKnob)         mainState.setGravity (v);
-    else if (s == &mainInertiaKnob)    mainState.setInertia (v);
-    else if (s == &mainSmoothKnob)     mainState.setSmooth (v);
-    else if (s == &timbreGravityKnob)  timbreState.setGravity (v);
-    else if (s == &timbreInertiaKnob)  timbreState.setInertia (v);
-    else if (s == &timbreSmoothKnob)   timbreState.setSmooth (v);
+    if (s == &mainGravityKnob)         p.setWheelGravity (0, v);
+    else if (s == &mainInertiaKnob)    p.setWheelInertia (0, v);
+    else if (s == &mainSmoothKnob)     p.setWheelSmooth (0, v);
+    else if (s == &timbreGravityKnob)  p.setWheelGravity (1, v);
+    else if (s == &timbreInertiaKnob)  p.setWheelInertia (1, v);
+    else if (s == &timbreSmoothKnob)   p.setWheelSmooth (1, v);
 
     valueLabel.setFont (mainFollow.font);
     valueLabel.setText (juce::String (v, 2, false), juce::dontSendNotification);
@@ -300,27 +299,21 @@ void EditorMain::timerCallback()
 {
     // Pitch-bend snapping on the audio thread follows Shift as the wheels do;
     // the framework's own modifier state must not be read there.
-    audioProcessor.shiftHeld = juce::ModifierKeys::currentModifiers.isShiftDown();
+    audioProcessor.setShiftHeld (juce::ModifierKeys::currentModifiers.isShiftDown());
 
-    if (audioProcessor.sizeChanged)
-    {
-        audioProcessor.sizeChanged = false;
+    if (audioProcessor.takeSizeChanged())
         updateSize();
-    }
 
     if (valueLabelCountdown != 0 && --valueLabelCountdown == 0)
         valueLabel.setVisible (false);
 
-    if (audioProcessor.keyboardChanged)
-    {
+    if (audioProcessor.takeKeyboardChanged())
         keyboard.repaint();
-        audioProcessor.keyboardChanged = false;
-    }
 }
 
 void EditorMain::updateSize()
 {
-    const float d = audioProcessor.sizeDivisor;
+    const float d = audioProcessor.getSizeDivisor();
     aspectRatio = computeAspectRatio (d);
 
     if (isVisible())

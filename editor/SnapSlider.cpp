@@ -1,7 +1,7 @@
 #include "SnapSlider.h"
 
 #include "EmbeddedFonts.h"
-#include "PluginProcessor.h"
+#include "EditorConnection.h"
 
 #include <cmath>
 #include <iomanip>
@@ -29,7 +29,7 @@ namespace
     constexpr float rangeTable[6] { 2.0f, 4.0f, 6.0f, 12.0f, 24.0f, 48.0f };
 }
 
-SnapSlider::SnapSlider (MarrowtideAudioProcessor& p)
+SnapSlider::SnapSlider (EditorConnection& p)
     : font (EmbeddedFonts::makeFont()),
       processor (&p)
 {
@@ -72,8 +72,8 @@ void SnapSlider::mouseDown (const MouseEvent& e)
         const int cx = r.getX() + r.getWidth() / 2;
         const int cy = r.getY() + r.getHeight() / 2;
 
-        const auto& wheel = processor->wheels[wheelIndex];
-        const float shift = (float) wheel.range * ((float) wheel.position - 0.5f);
+        const float shift = (float) processor->getWheelRange (wheelIndex)
+                          * ((float) processor->getWheelPosition (wheelIndex) - 0.5f);
 
         valueEditor->setCaretVisible (true);
         valueEditor->setInputRestrictions (20, "1234567890./*-+");
@@ -154,7 +154,7 @@ void SnapSlider::applyTypedValue (int wheel, float semitones)
         return;
 
     const auto& ids = wheelIDs[wheel];
-    const int currentIndex = jmax (0, (int) processor->parameters.getRawParameterValue (ids.range)->load());
+    const int currentIndex = jmax (0, (int) processor->getParameterTree().getRawParameterValue (ids.range)->load());
 
     // Never a smaller range than the current one: typing a small shift on a
     // wide wheel keeps the wheel's scale.

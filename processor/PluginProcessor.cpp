@@ -130,6 +130,24 @@ juce::AudioProcessorEditor* MarrowtideAudioProcessor::createEditor()
 
 bool MarrowtideAudioProcessor::hasEditor() const { return true; }
 
+bool MarrowtideAudioProcessor::takeKeyboardChanged() noexcept
+{
+    if (! keyboardChanged)
+        return false;
+
+    keyboardChanged = false;
+    return true;
+}
+
+bool MarrowtideAudioProcessor::takeSizeChanged() noexcept
+{
+    if (! sizeChanged)
+        return false;
+
+    sizeChanged = false;
+    return true;
+}
+
 int MarrowtideAudioProcessor::getNumPrograms() { return 1; }
 int MarrowtideAudioProcessor::getCurrentProgram() { return 0; }
 void MarrowtideAudioProcessor::setCurrentProgram (int) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorConnection.h"
 #include "MetaParameter.h"
 #include "NoteSlot.h"
 #include "Parameters.h"
@@ -21,7 +22,8 @@
     relaxed atomics (see Relaxed); the two meters are std::atomic<float>.
 */
 class MarrowtideAudioProcessor : public juce::AudioProcessor,
-                                 public juce::AudioProcessorValueTreeState::Listener
+                                 public juce::AudioProcessorValueTreeState::Listener,
+                                 public EditorConnection
 {
 public:
     MarrowtideAudioProcessor();
@@ -52,7 +54,7 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     /** Sets a parameter from its plain value and tells the host; unknown IDs do nothing. */
-    void setParameterValue (const juce::String& parameterID, float plainValue);
+    void setParameterValue (const juce::String& parameterID, float plainValue) override;
     /** A parameter's plain value, 0 for an unknown ID. */
     double getParameterValue (const juce::String& parameterID);
 
@@ -62,9 +64,30 @@ public:
 
     /** Moves other threads ask of a wheel (0 main, 1 timbre); the audio thread
         applies them at the start of its next block (see WheelRequest). */
-    void requestWheelJump (int wheel, double value) noexcept;
+    void requestWheelJump (int wheel, double value) noexcept override;
     /** Restarts the output's fade-in from 0 at the next block. */
-    void requestFadeRestart() noexcept;
+    void requestFadeRestart() noexcept override;
+
+    // What the editor reaches (see EditorConnection).
+    juce::AudioProcessor& getAudioProcessor() noexcept override { return *this; }
+    juce::AudioProcessorValueTreeState& getParameterTree() noexcept override { return parameters; }
+    double getWheelPosition (int wheel) const noexcept override { return wheels[wheelIndexFor (wheel)].position; }
+    double getWheelRange (int wheel) const noexcept override { return wheels[wheelIndexFor (wheel)].range; }
+    void setWheelGravity (int wheel, double g) noexcept override { wheels[wheelIndexFor (wheel)].setGravity (g); }
+    void setWheelInertia (int wheel, double i) noexcept override { wheels[wheelIndexFor (wheel)].setInertia (i); }
+    void setWheelSmooth (int wheel, double s) noexcept override { wheels[wheelIndexFor (wheel)].setSmooth (s); }
+    void setSingleNoteMode (bool single) noexcept override { singleNoteMode = single; }
+    void setPitchBendSnap (double steps) noexcept override { pitchBendSnap = steps; }
+    void setShiftHeld (bool held) noexcept override { shiftHeld = held; }
+    std::atomic<float>& getInputLevel() noexcept override { return inputLevel; }
+    std::atomic<float>& getMidiActivity() noexcept override { return midiActivity; }
+    bool isKeyDown (int key) const noexcept override { return key >= 0 && key < numKeys && keyDown[key]; }
+    bool takeKeyboardChanged() noexcept override;
+    float getSizeDivisor() const noexcept override { return sizeDivisor; }
+    void setSizeChanged() noexcept override { sizeChanged = true; }
+    bool takeSizeChanged() noexcept override;
+    int getUiHeight() const noexcept override { return uiHeight; }
+    void setUiHeight (int height) noexcept override { uiHeight = height; }
     void setNoteOffsetFromNormalised (float x);
 
     // MIDI, on the audio thread before the block's first sample.
@@ -73,8 +96,6 @@ public:
     void noteOff (int note);
     void handlePitchBend (int value);
 
-    static constexpr int numKeys = 60;      // keyDown entries, from MIDI note 36
-    static constexpr int shownKeys = 48;    // the key strip's four octaves
     static constexpr int numNoteSlots = 8;
 
     // Fields in the order the editor and the engine expect them.
@@ -104,6 +125,7 @@ public:
     static constexpr int defaultEditorHeight = 512;
 
 private:
+    static int wheelIndexFor (int wheel) noexcept { return wheel == 1 ? 1 : 0; }
     void resizeEditorAfterRestore (int height);
     void applyRequests() noexcept;
     void reloadWheel (int w) noexcept;
