@@ -7,7 +7,7 @@ MarrowtideAudioProcessor::MarrowtideAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr)
 {
-    engine = std::make_unique<ShiftEngine> (this);
+    engine = std::make_unique<ShiftEngine> (noteSlots);
 
     for (const auto& info : parameterTable)
         parameters.createAndAddParameter (makeParameter (info.id,
@@ -106,9 +106,7 @@ void MarrowtideAudioProcessor::prepareToPlay (double hostSampleRate, int /*maxim
     wheels[0].jumpToTarget();
     wheels[1].jumpToTarget();
 
-    for (auto& slot : noteSlots)
-        slot.active = false;
-    noteSlots[0].semitones = 0.0f;
+    noteSlots.freeAll();
 
     dryAmount = 0.0f;
 }

@@ -2,7 +2,7 @@
 
 #include "EditorConnection.h"
 #include "MetaParameter.h"
-#include "NoteSlot.h"
+#include "NoteSlots.h"
 #include "Parameters.h"
 #include "Relaxed.h"
 #include "ShiftEngine.h"
@@ -96,7 +96,7 @@ public:
     void noteOff (int note);
     void handlePitchBend (int value);
 
-    static constexpr int numNoteSlots = 8;
+    static constexpr int numNoteSlots = NoteSlots::count;
 
     // Fields in the order the editor and the engine expect them.
     // Written/read: see each comment. "editor" means the message thread.
@@ -112,7 +112,7 @@ public:
     Relaxed<bool> singleNoteMode { true };       // editor and restore write; audio thread reads
     Relaxed<float> fadeGain { 1.0f };            // audio thread ramps; editor sets 0
     bool timbreEnabled = false;                  // audio thread only
-    NoteSlot noteSlots[numNoteSlots];            // audio thread only
+    NoteSlots noteSlots;                         // audio thread only
     Relaxed<bool> keyDown[numKeys];              // MIDI writes; key strip reads
     Relaxed<bool> keyboardChanged { false };     // MIDI sets; editor timer clears
     float dryAmount = 0.0f;                      // audio thread only
@@ -128,6 +128,23 @@ private:
     static int wheelIndexFor (int wheel) noexcept { return wheel == 1 ? 1 : 0; }
     void resizeEditorAfterRestore (int height);
     void applyRequests() noexcept;
+
+    // The steps of a block, in the order processBlock takes them.
+    struct BlockParameters
+    {
+        float pitchTarget, timbreTarget, mix;
+        bool timbreOn;
+    };
+
+    BlockParameters readBlockParameters() const noexcept;
+    void followTimbreSwitch (bool on) noexcept;
+    void handleMidi (const juce::MidiBuffer&);
+    void stepWheels (const BlockParameters&) noexcept;
+    void stepNoteSlots (bool single) noexcept;
+    void runEngine (const float* in, float* wet, int numChannels, bool single, float pitchShift, float timbreShift) noexcept;
+    float stepFade (float step) noexcept;
+    void stepDryCrossfade (float pitchShift, float timbreShift, bool single, float step) noexcept;
+    void raiseInputMeter (float levelSum, int count) noexcept;
     void reloadWheel (int w) noexcept;
     void askWheelsFromParameters() noexcept;
     static void setPlainNotifyingHost (juce::RangedAudioParameter&, float plainValue);

@@ -1,5 +1,4 @@
 #include "ShiftEngine.h"
-#include "PluginProcessor.h"
 #include <cmath>
 
 namespace
@@ -9,8 +8,8 @@ namespace
     constexpr float semitoneExponent = 0.05776231f;
 }
 
-ShiftEngine::ShiftEngine (MarrowtideAudioProcessor* ownerToUse)
-    : owner (ownerToUse)
+ShiftEngine::ShiftEngine (const NoteSlots& slotsToRead)
+    : noteSlots (slotsToRead)
 {
 }
 
@@ -83,11 +82,9 @@ void ShiftEngine::processFrame (const float* in, float* out, int numChannels) no
     out[1] = 0.0f;
 
     float voiceOut[2] = { 0.0f, 0.0f };
-    const bool timbreEnabled = owner->timbreEnabled;
-
-    if (owner->singleNoteMode)
+    if (singleNoteMode)
     {
-        const float x = (owner->noteSlots[0].semitones + pitchSemitones) * semitoneExponent;
+        const float x = (noteSlots[0].semitones + pitchSemitones) * semitoneExponent;
         const float pitchRatio = ::expf (x);
         const float timbreRatio = timbreEnabled ? ::expf (x - timbreSemitones * semitoneExponent) : 1.0f;
 
@@ -101,7 +98,7 @@ void ShiftEngine::processFrame (const float* in, float* out, int numChannels) no
         return;
     }
 
-    for (const auto& slot : owner->noteSlots)
+    for (const auto& slot : noteSlots)
     {
         if (! slot.active)
             continue;

@@ -93,8 +93,8 @@ TEST_F (ShiftEngineTest, RatiosGivenToTheVoices)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (::testing::Message() << c.single << c.timbreEnabled << " " << c.pitch << " " << c.timbre << " " << c.noteSemitones);
-        processor->singleNoteMode = c.single;
-        processor->timbreEnabled = c.timbreEnabled;
+        engine.singleNoteMode = c.single;
+        engine.timbreEnabled = c.timbreEnabled;
         for (auto& slot : processor->noteSlots)
             slot.active = false;
         processor->noteSlots[0].semitones = 0.0f;
@@ -118,7 +118,7 @@ TEST_F (ShiftEngineTest, RatiosGivenToTheVoices)
 TEST_F (ShiftEngineTest, MultiModeMixesTheActiveSlotsOnly)
 {
     prepareEngine (44100.0f);
-    processor->singleNoteMode = false;
+    engine.singleNoteMode = false;
     engine.pitchSemitones = 0.0f;
     engine.timbreSemitones = 0.0f;
 
@@ -166,7 +166,7 @@ TEST_F (ShiftEngineTest, MultiModeMixesTheActiveSlotsOnly)
 TEST_F (ShiftEngineTest, MonoFrameClearsTheSecondOutput)
 {
     prepareEngine (44100.0f);
-    processor->singleNoteMode = true;
+    engine.singleNoteMode = true;
 
     const float in[2] = { 0.5f, 0.5f };
     float out[2] = { 7.0f, 7.0f };
