@@ -102,20 +102,15 @@ public:
     // Written/read: see each comment. "editor" means the message thread.
     juce::AudioProcessorValueTreeState parameters;
     Relaxed<int> uiHeight { 0 };                 // restore and editor resize write; editor reads
-    std::unique_ptr<ShiftEngine> engine;         // audio thread after prepareToPlay
     juce::NormalisableRange<float> unitRange { 0.0f, 1.0f };
     juce::NormalisableRange<float> rangeIndexRange { 0.0f, 5.0f };
     WheelState wheels[2];                        // 0 main, 1 timbre; see WheelState
-    float rampSampleRate = 44100.0f;             // prepareToPlay writes, audio thread reads
     std::atomic<float> inputLevel { 0.0f };      // audio thread raises, editor light decays
     std::atomic<float> midiActivity { 0.0f };    // MIDI sets 1, editor light decays
     Relaxed<bool> singleNoteMode { true };       // editor and restore write; audio thread reads
     Relaxed<float> fadeGain { 1.0f };            // audio thread ramps; editor sets 0
-    bool timbreEnabled = false;                  // audio thread only
-    NoteSlots noteSlots;                         // audio thread only
     Relaxed<bool> keyDown[numKeys];              // MIDI writes; key strip reads
     Relaxed<bool> keyboardChanged { false };     // MIDI sets; editor timer clears
-    float dryAmount = 0.0f;                      // audio thread only
     Relaxed<float> sizeDivisor { 2.0f };         // listener writes; editor reads
     Relaxed<bool> sizeChanged { true };          // listener and restore set; editor clears
     Relaxed<double> pitchBendSnap { 0.0 };       // editor writes; MIDI reads
@@ -124,7 +119,20 @@ public:
     /** Height an editor takes after a restore when the state carries none. */
     static constexpr int defaultEditorHeight = 512;
 
+    // Read-only views of what the audio thread alone writes (for inspection).
+    const ShiftEngine& getEngine() const noexcept { return *engine; }
+    const NoteSlots& getNoteSlots() const noexcept { return noteSlots; }
+    bool isTimbreEnabled() const noexcept { return timbreEnabled; }
+    float getDryAmount() const noexcept { return dryAmount; }
+
 private:
+    // Touched only by prepareToPlay and the audio thread.
+    std::unique_ptr<ShiftEngine> engine;
+    float rampSampleRate = 44100.0f;
+    bool timbreEnabled = false;     // both wheels shown, as of the current block
+    NoteSlots noteSlots;
+    float dryAmount = 0.0f;         // share of the delayed dry signal in single mode at rest
+
     static int wheelIndexFor (int wheel) noexcept { return wheel == 1 ? 1 : 0; }
     void resizeEditorAfterRestore (int height);
     void applyRequests() noexcept;

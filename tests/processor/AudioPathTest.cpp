@@ -139,18 +139,18 @@ TEST_F (AudioPathTest, SecondPrepareAtAnotherRate)
          { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90) }, { 0, juce::MidiMessage::noteOn (1, 62, (juce::uint8) 90) } });
     processor->fadeGain = 0.3f;
     processor->keyboardChanged = false;
-    ASSERT_TRUE (processor->noteSlots[1].active);
+    ASSERT_TRUE (processor->getNoteSlots()[1].active);
 
     prepare (96000.0);
 
     EXPECT_EQ (processor->getLatencySamples(), 4096);
-    EXPECT_EQ (processor->engine->fftSize, 4096);
-    for (const auto& slot : processor->noteSlots)
+    EXPECT_EQ (processor->getEngine().fftSize, 4096);
+    for (const auto& slot : processor->getNoteSlots())
         EXPECT_FALSE (slot.active);
     for (const auto& key : processor->keyDown)
         EXPECT_FALSE (key);
     EXPECT_FALSE (processor->keyboardChanged);
-    EXPECT_EQ (processor->dryAmount, 0.0f);
+    EXPECT_EQ (processor->getDryAmount(), 0.0f);
     EXPECT_EQ ((float) processor->fadeGain, 0.3f);
     EXPECT_EQ (processor->wheels[1].rateScale, 0.4593749940395355);
 }
@@ -163,7 +163,7 @@ TEST_F (AudioPathTest, CentredSingleModeCrossfadesToTheDelayedDrySignal)
     const auto out = run (in, 256);
 
     // A twentieth of a second to cross over, then the exact delayed input, whatever the mix.
-    EXPECT_EQ (processor->dryAmount, 1.0f);
+    EXPECT_EQ (processor->getDryAmount(), 1.0f);
     for (size_t k = 2206; k < out[0].size(); ++k)
     {
         ASSERT_EQ (out[0][k], in[0][k - 2048]) << k;
@@ -184,12 +184,14 @@ TEST_F (AudioPathTest, DryCrossfadeStaysOffWhileAnythingIsShifted)
     {
         SCOPED_TRACE (c.what);
         processor = std::make_unique<MarrowtideAudioProcessor>();
-        setPlain (c.id, c.value);
-        setPlain ("midiOptions", c.single ? 1.0f : 0.0f);
         prepare (44100.0);
-        processor->dryAmount = 0.5f;
+        runSilence (2300);   // centred in single mode: all dry
+        ASSERT_EQ (processor->getDryAmount(), 1.0f);
+
+        setPlain (c.id, c.value);
+        processor->setSingleNoteMode (c.single);
         runSilence (3000);
-        EXPECT_EQ (processor->dryAmount, 0.0f);
+        EXPECT_EQ (processor->getDryAmount(), 0.0f);
     }
 }
 
@@ -288,8 +290,8 @@ TEST_F (AudioPathTest, EmptyBlockHandlesMidiAndTheSizeSwitchOnly)
     midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90), 0);
     processor->processBlock (empty, midi);
 
-    EXPECT_TRUE (processor->noteSlots[0].active);
-    EXPECT_TRUE (processor->timbreEnabled);
+    EXPECT_TRUE (processor->getNoteSlots()[0].active);
+    EXPECT_TRUE (processor->isTimbreEnabled());
     EXPECT_EQ (processor->inputLevel.load(), 0.25f);
     EXPECT_TRUE (midi.isEmpty());
 }
@@ -313,7 +315,7 @@ TEST_F (AudioPathTest, SwitchingTheTimbreStageOffStopsTheTimbreWheel)
     processor->processBlock (empty, midi);
     EXPECT_EQ (timbre.velocity, 0.0);
     EXPECT_EQ (timbre.position, timbre.value);
-    EXPECT_FALSE (processor->timbreEnabled);
+    EXPECT_FALSE (processor->isTimbreEnabled());
 }
 
 TEST_F (AudioPathTest, NonFiniteInputCountsAsSilence)

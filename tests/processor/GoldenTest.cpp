@@ -116,7 +116,7 @@ namespace
               r.set ("timbWheelPar", 0.3f);
               r.set ("mainWheelPar", 0.6f);
               r.blocks (6);
-              r.p().fadeGain = 0.0f;
+              r.p().requestFadeRestart();
               r.set ("timbRange", 5.0f);
               r.p().wheels[1].setGravity (0.1);
               r.blocks (6);
@@ -127,7 +127,7 @@ namespace
         { "multi: chords with fades, pitch-bend, bypass", 44100.0, 2,
           [] (GoldenRun& r) {
               r.set ("midiOptions", 0.0f);
-              r.p().singleNoteMode = false;
+              r.p().setSingleNoteMode (false);
               r.set ("mainWheelPar", 0.55f);
               r.blocks (6, { { 0, MidiMessage::noteOn (1, 60, (juce::uint8) 100) },
                              { 100, MidiMessage::noteOn (1, 64, (juce::uint8) 100) },
@@ -142,7 +142,7 @@ namespace
         { "multi with timbre stage, mono, odd block sizes", 44100.0, 1,
           [] (GoldenRun& r) {
               r.set ("midiOptions", 0.0f);
-              r.p().singleNoteMode = false;
+              r.p().setSingleNoteMode (false);
               r.set ("toggleSize", 1.0f);
               r.set ("timbWheelPar", 0.7f);
               r.blocks (8, { { 0, MidiMessage::noteOn (1, 48, (juce::uint8) 100) },

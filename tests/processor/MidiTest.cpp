@@ -30,7 +30,7 @@ protected:
     static MidiMessage on (int note, int channel = 1) { return MidiMessage::noteOn (channel, note, (juce::uint8) 100); }
     static MidiMessage off (int note) { return MidiMessage::noteOff (1, note); }
 
-    const NoteSlot& slot (int i) const { return processor->noteSlots[i]; }
+    const NoteSlot& slot (int i) const { return processor->getNoteSlots()[i]; }
 
     std::vector<int> litKeys() const
     {
@@ -285,7 +285,7 @@ TEST_F (MidiTest, OtherMessagesAreIgnored)
              MidiMessage (sysex, (int) sizeof (sysex)),
              MidiMessage::programChange (1, 4) });
 
-    for (const auto& s : processor->noteSlots)
+    for (const auto& s : processor->getNoteSlots())
         EXPECT_FALSE (s.active);
     EXPECT_FALSE (processor->keyboardChanged);
     EXPECT_EQ (processor->midiActivity.load(), 0.0f);

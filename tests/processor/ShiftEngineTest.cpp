@@ -8,7 +8,8 @@ namespace
 class ShiftEngineTest : public ProcessorFixture
 {
 protected:
-    ShiftEngine& engine = *processor->engine;
+    NoteSlots slots;
+    ShiftEngine engine { slots };
 
     void prepareEngine (float rate)
     {
@@ -19,7 +20,7 @@ protected:
 
     void activate (int slot, float semitones, float gain)
     {
-        auto& s = processor->noteSlots[slot];
+        auto& s = slots[slot];
         s.active = true;
         s.voiceIndex = slot;
         s.semitones = semitones;
@@ -95,9 +96,9 @@ TEST_F (ShiftEngineTest, RatiosGivenToTheVoices)
         SCOPED_TRACE (::testing::Message() << c.single << c.timbreEnabled << " " << c.pitch << " " << c.timbre << " " << c.noteSemitones);
         engine.singleNoteMode = c.single;
         engine.timbreEnabled = c.timbreEnabled;
-        for (auto& slot : processor->noteSlots)
+        for (auto& slot : slots)
             slot.active = false;
-        processor->noteSlots[0].semitones = 0.0f;
+        slots[0].semitones = 0.0f;
         if (! c.single)
             activate (3, c.noteSemitones, 1.0f);
 
@@ -122,7 +123,7 @@ TEST_F (ShiftEngineTest, MultiModeMixesTheActiveSlotsOnly)
     engine.pitchSemitones = 0.0f;
     engine.timbreSemitones = 0.0f;
 
-    for (auto& slot : processor->noteSlots)
+    for (auto& slot : slots)
         slot.active = false;
 
     const auto input = noise (3 * 2048 + 100, 7);
