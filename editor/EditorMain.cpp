@@ -120,23 +120,24 @@ EditorMain::EditorMain (EditorConnection& p, MarrowtideAudioProcessorEditor& e)
 
     using APVTS = juce::AudioProcessorValueTreeState;
     auto& apvts = p.getParameterTree();
+    namespace ID = ParameterIDs;
     const std::pair<const char*, juce::Slider*> sliders[] {
-        { "mainWheelPar", mainWheel.get() },     { "mainGravityPar", &mainGravityKnob },
-        { "mainInertiaPar", &mainInertiaKnob },  { "mainSmoothPar", &mainSmoothKnob },
-        { "timbWheelPar", timbreWheel.get() },   { "timbGravityPar", &timbreGravityKnob },
-        { "timbInertiaPar", &timbreInertiaKnob }, { "timbSmoothPar", &timbreSmoothKnob },
-        { "mixerPar", &mixerKnob } };
+        { ID::mainWheelPar, mainWheel.get() },     { ID::mainGravityPar, &mainGravityKnob },
+        { ID::mainInertiaPar, &mainInertiaKnob },  { ID::mainSmoothPar, &mainSmoothKnob },
+        { ID::timbWheelPar, timbreWheel.get() },   { ID::timbGravityPar, &timbreGravityKnob },
+        { ID::timbInertiaPar, &timbreInertiaKnob }, { ID::timbSmoothPar, &timbreSmoothKnob },
+        { ID::mixerPar, &mixerKnob } };
     for (auto& [id, slider] : sliders)
         sliderAttachments.add (new APVTS::SliderAttachment (apvts, id, *slider));
 
     const std::pair<const char*, juce::Button*> buttons[] {
-        { "mainSnap", &mainSnapButton }, { "timbSnap", &timbreSnapButton },
-        { "toggleSize", &sizeToggleButton }, { "midiOptions", &midiOptionsButton } };
+        { ID::mainSnap, &mainSnapButton }, { ID::timbSnap, &timbreSnapButton },
+        { ID::toggleSize, &sizeToggleButton }, { ID::midiOptions, &midiOptionsButton } };
     for (auto& [id, button] : buttons)
         buttonAttachments.add (new APVTS::ButtonAttachment (apvts, id, *button));
 
-    comboBoxAttachments.add (new APVTS::ComboBoxAttachment (apvts, "mainRange", mainRangeBox));
-    comboBoxAttachments.add (new APVTS::ComboBoxAttachment (apvts, "timbRange", timbreRangeBox));
+    comboBoxAttachments.add (new APVTS::ComboBoxAttachment (apvts, ID::mainRange, mainRangeBox));
+    comboBoxAttachments.add (new APVTS::ComboBoxAttachment (apvts, ID::timbRange, timbreRangeBox));
 
     // The attachments reported only what differed from the controls' starting
     // state, and the snap buttons reported before the ranges were known.

@@ -14,19 +14,6 @@ namespace
 {
     const Colour entryBackground (0xff140033);
     constexpr int titleMillis = 1000;
-
-    struct WheelIDs
-    {
-        const char* range;
-        const char* wheel;
-    };
-
-    constexpr WheelIDs wheelIDs[2] { { "mainRange", "mainWheelPar" },
-                                     { "timbRange", "timbWheelPar" } };
-
-    // The same semitone table as the processor's, in single precision: the
-    // half-width comparison of a typed value is done in float.
-    constexpr float rangeTable[6] { 2.0f, 4.0f, 6.0f, 12.0f, 24.0f, 48.0f };
 }
 
 SnapSlider::SnapSlider (EditorConnection& p)
@@ -153,14 +140,15 @@ void SnapSlider::applyTypedValue (int wheel, float semitones)
     if (wheel != 0 && wheel != 1)
         return;
 
-    const auto& ids = wheelIDs[wheel];
+    const auto& ids = wheelParameterIDs[wheel];
     const int currentIndex = jmax (0, (int) processor->getParameterTree().getRawParameterValue (ids.range)->load());
 
     // Never a smaller range than the current one: typing a small shift on a
     // wide wheel keeps the wheel's scale.
-    for (int i = currentIndex; i < 6; ++i)
+    for (int i = currentIndex; i < (int) rangeSemitones.size(); ++i)
     {
-        const float r = rangeTable[i];
+        // The half-width comparison of a typed value is done in single precision.
+        const auto r = (float) rangeSemitones[(size_t) i];
 
         if (std::abs (semitones) <= r * 0.5f)
         {

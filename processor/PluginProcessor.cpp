@@ -17,33 +17,29 @@ MarrowtideAudioProcessor::MarrowtideAudioProcessor()
 
     parameters.state = juce::ValueTree ("Marrowtide_0");
 
-    parameters.addParameterListener ("toggleSize", this);
-    parameters.addParameterListener ("mainRange", this);
-    parameters.addParameterListener ("timbRange", this);
+    namespace ID = ParameterIDs;
+    parameters.addParameterListener (ID::toggleSize, this);
+    parameters.addParameterListener (ID::mainRange, this);
+    parameters.addParameterListener (ID::timbRange, this);
 
-    mainWheelValue = parameters.getRawParameterValue ("mainWheelPar");
-    timbWheelValue = parameters.getRawParameterValue ("timbWheelPar");
-    mixerValue = parameters.getRawParameterValue ("mixerPar");
-    toggleSizeValue = parameters.getRawParameterValue ("toggleSize");
-    mainWheelParameter = parameters.getParameter ("mainWheelPar");
-    toggleSizeParameter = parameters.getParameter ("toggleSize");
-    midiOptionsValue = parameters.getRawParameterValue ("midiOptions");
-
-    const char* const wheelIDs[2][5] {
-        { "mainWheelPar", "mainRange", "mainInertiaPar", "mainGravityPar", "mainSmoothPar" },
-        { "timbWheelPar", "timbRange", "timbInertiaPar", "timbGravityPar", "timbSmoothPar" },
-    };
+    mainWheelValue = parameters.getRawParameterValue (ID::mainWheelPar);
+    timbWheelValue = parameters.getRawParameterValue (ID::timbWheelPar);
+    mixerValue = parameters.getRawParameterValue (ID::mixerPar);
+    toggleSizeValue = parameters.getRawParameterValue (ID::toggleSize);
+    mainWheelParameter = parameters.getParameter (ID::mainWheelPar);
+    toggleSizeParameter = parameters.getParameter (ID::toggleSize);
+    midiOptionsValue = parameters.getRawParameterValue (ID::midiOptions);
 
     for (int w = 0; w < 2; ++w)
     {
-        const auto& ids = wheelIDs[w];
-        wheelParameters[w] = { parameters.getParameter (ids[0]),
-                               parameters.getParameter (ids[1]),
-                               parameters.getRawParameterValue (ids[0]),
-                               parameters.getRawParameterValue (ids[1]),
-                               parameters.getRawParameterValue (ids[2]),
-                               parameters.getRawParameterValue (ids[3]),
-                               parameters.getRawParameterValue (ids[4]) };
+        const auto& ids = wheelParameterIDs[w];
+        wheelParameters[w] = { parameters.getParameter (ids.wheel),
+                               parameters.getParameter (ids.range),
+                               parameters.getRawParameterValue (ids.wheel),
+                               parameters.getRawParameterValue (ids.range),
+                               parameters.getRawParameterValue (ids.inertia),
+                               parameters.getRawParameterValue (ids.gravity),
+                               parameters.getRawParameterValue (ids.smooth) };
     }
 
     // The latency up to 48 kHz from the start: a host that prepares at such a
