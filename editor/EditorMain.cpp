@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "EmbeddedFonts.h"
+#include "PanelLayout.h"
 #include "PluginEditor.h"
 #include "EditorConnection.h"
 
@@ -156,28 +157,22 @@ EditorMain::EditorMain (EditorConnection& p, MarrowtideAudioProcessorEditor& e)
     audioProcessor.setSizeChanged();
     startTimer (timerMillis);
 
-    mainSnapButton.setBounds (416, 22, 74, 50);
-    midiOptionsButton.setBounds (12, 515, 63, 48);
-    mainWheel->setBounds (92, 66, 330, 330);
-    mainRing->setBounds (42, 16, 430, 430);
-    mainGravityKnob.setBounds (85, 422, 77, 77);
-    mainInertiaKnob.setBounds (217, 422, 77, 77);
-    mainRangeBox.setBounds (24, 22, 74, 50);
-    levelLed->setBounds (462, 454, 16, 16);
-    midiLed->setBounds (35, 454, 16, 16);
-    mainSmoothKnob.setBounds (351, 422, 77, 77);
-    mixerKnob.setBounds (447, 504, 47, 47);
-    mainFollow.setBounds (145, 119, 223, 223);
-    keyboard.setBounds (89, 526, 336, 36);
-    timbreWheel->setBounds (604, 66, 330, 330);
-    timbreRing->setBounds (554, 16, 430, 430);
-    timbreSnapButton.setBounds (928, 22, 74, 50);
-    timbreGravityKnob.setBounds (597, 422, 77, 77);
-    timbreInertiaKnob.setBounds (729, 422, 77, 77);
-    timbreSmoothKnob.setBounds (863, 422, 77, 77);
-    timbreRangeBox.setBounds (536, 22, 74, 50);
-    timbreFollow.setBounds (658, 120, 222, 222);
-    sizeToggleButton.setBounds (472, 331, 39, 96);
+    namespace L = PanelLayout;
+    const std::pair<juce::Component*, PanelControlBounds> placed[] {
+        { &mainSnapButton, L::mainSnapButton },       { &midiOptionsButton, L::midiOptionsButton },
+        { mainWheel.get(), L::mainWheel },            { mainRing.get(), L::mainRing },
+        { &mainGravityKnob, L::mainGravityKnob },     { &mainInertiaKnob, L::mainInertiaKnob },
+        { &mainRangeBox, L::mainRangeBox },           { levelLed.get(), L::levelLed },
+        { midiLed.get(), L::midiLed },                { &mainSmoothKnob, L::mainSmoothKnob },
+        { &mixerKnob, L::mixerKnob },                 { &mainFollow, L::mainFollow },
+        { &keyboard, L::keyboard },                   { timbreWheel.get(), L::timbreWheel },
+        { timbreRing.get(), L::timbreRing },          { &timbreSnapButton, L::timbreSnapButton },
+        { &timbreGravityKnob, L::timbreGravityKnob }, { &timbreInertiaKnob, L::timbreInertiaKnob },
+        { &timbreSmoothKnob, L::timbreSmoothKnob },   { &timbreRangeBox, L::timbreRangeBox },
+        { &timbreFollow, L::timbreFollow },           { &sizeToggleButton, L::sizeToggleButton } };
+    static_assert (std::size (placed) == L::all.size());
+    for (const auto& [control, b] : placed)
+        control->setBounds (b.x, b.y, b.width, b.height);
 
     addAndMakeVisible (valueLabel);
 }
