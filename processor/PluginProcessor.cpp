@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "RateBands.h"
 #include "PluginEditor.h"
 
 MarrowtideAudioProcessor::MarrowtideAudioProcessor()
@@ -46,7 +47,7 @@ MarrowtideAudioProcessor::MarrowtideAudioProcessor()
     // rate then hears of no change. A change is announced to the host through
     // a restart request, which on Linux leaves from the module's own message
     // thread, not the host's, while no editor is open.
-    setLatencySamples (ShiftEngine::fftSizeForRate (44100.0f));
+    setLatencySamples (RateBands::fftSizeForRate (44100.0f));
 
     selfReference = this;
 }

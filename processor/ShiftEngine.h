@@ -32,10 +32,6 @@ public:
     /** One sample frame: in and out hold at least two floats; numChannels is 1 or 2. */
     void processFrame (const float* in, float* out, int numChannels) noexcept;
 
-    /** N and the voices' rate factor for a sample rate. */
-    static int fftSizeForRate (float sampleRate) noexcept;
-    static float rateFactorForRate (float sampleRate) noexcept;
-
     static constexpr int numVoices = 8;
 
     int32_t fftSize = 0;

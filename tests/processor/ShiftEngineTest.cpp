@@ -1,9 +1,8 @@
 #include "ProcessorFixture.h"
 
-namespace
-{
-    constexpr float semitoneExponent = 0.05776231f;
-}
+#include "RateBands.h"
+
+using RateBands::semitoneExponent;
 
 class ShiftEngineTest : public ProcessorFixture
 {
@@ -52,8 +51,8 @@ TEST_F (ShiftEngineTest, RateBands)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.rate);
-        EXPECT_EQ (ShiftEngine::fftSizeForRate (c.rate), c.n);
-        EXPECT_FLOAT_EQ (ShiftEngine::rateFactorForRate (c.rate), c.rateFactor);
+        EXPECT_EQ (RateBands::fftSizeForRate (c.rate), c.n);
+        EXPECT_FLOAT_EQ (RateBands::rateFactorForRate (c.rate), c.rateFactor);
 
         prepareEngine (c.rate);
         EXPECT_TRUE (engine.ready);
@@ -64,7 +63,7 @@ TEST_F (ShiftEngineTest, RateBands)
         {
             ASSERT_NE (voice, nullptr);
             EXPECT_EQ (voice->fftSize, c.n);
-            EXPECT_EQ (voice->rateFactor, ShiftEngine::rateFactorForRate (c.rate));
+            EXPECT_EQ (voice->rateFactor, RateBands::rateFactorForRate (c.rate));
         }
     }
 }
