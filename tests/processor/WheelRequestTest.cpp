@@ -12,7 +12,7 @@ TEST_F (WheelRequestTest, AJumpAskedWhileBlocksRunIsNeverLost)
     // every sample; a jump written from outside in between used to be undone,
     // and the puck then glided instead of standing at the typed value.
     prepare (44100.0, 1, 64);
-    setPlain ("mainInertiaPar", 0.0f);   // slow puck: it is still moving when the jump lands
+    processor->setWheelInertia (0, 0.0);   // slow puck: it is still moving when the jump lands
 
     std::atomic<bool> stop { false };
     std::atomic<long> blocksDone { 0 };
