@@ -98,17 +98,17 @@ public:
 
     static constexpr int numNoteSlots = NoteSlots::count;
 
-    // Fields in the order the editor and the engine expect them.
-    // Written/read: see each comment. "editor" means the message thread.
+    // Fields shared across threads; who writes and who reads each. "editor"
+    // means the message thread, which reaches them through EditorConnection.
     juce::AudioProcessorValueTreeState parameters;
     Relaxed<int> uiHeight { 0 };                 // restore and editor resize write; editor reads
     juce::NormalisableRange<float> unitRange { 0.0f, 1.0f };
     juce::NormalisableRange<float> rangeIndexRange { 0.0f, 5.0f };
-    WheelState wheels[2];                        // 0 main, 1 timbre; see WheelState
+    WheelState wheels[2];                        // 0 main, 1 timbre; audio thread moves, others ask (WheelRequest)
     std::atomic<float> inputLevel { 0.0f };      // audio thread raises, editor light decays
     std::atomic<float> midiActivity { 0.0f };    // MIDI sets 1, editor light decays
     Relaxed<bool> singleNoteMode { true };       // editor and restore write; audio thread reads
-    Relaxed<float> fadeGain { 1.0f };            // audio thread ramps; editor sets 0
+    Relaxed<float> fadeGain { 1.0f };            // audio thread ramps and restarts on request
     Relaxed<bool> keyDown[numKeys];              // MIDI writes; key strip reads
     Relaxed<bool> keyboardChanged { false };     // MIDI sets; editor timer clears
     Relaxed<float> sizeDivisor { 2.0f };         // listener writes; editor reads
