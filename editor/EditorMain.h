@@ -10,7 +10,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <memory>
 
-class MarrowtideAudioProcessor;
+class EditorConnection;
 class MarrowtideAudioProcessorEditor;
 
 /** The panel that fills the editor window: builds, styles and places every
@@ -20,8 +20,8 @@ class MarrowtideAudioProcessorEditor;
     not carry straight into the processor (wheel coefficients, single-note mode
     and fade, the pitch-bend step). The window scales the panel as a whole.
 
-    Message thread only. Its writes to the processor race with the audio thread
-    by design; those fields are relaxed atomics on the processor's side.
+    Message thread only. It reaches the processor through EditorConnection
+    alone: relaxed stores for flags and coefficients, requests for moves.
 */
 class EditorMain : public juce::Component,
                    public juce::Button::Listener,
@@ -30,7 +30,7 @@ class EditorMain : public juce::Component,
                    public juce::Timer
 {
 public:
-    EditorMain (MarrowtideAudioProcessor& processor, MarrowtideAudioProcessorEditor& editor);
+    EditorMain (EditorConnection& processor, MarrowtideAudioProcessorEditor& editor);
     ~EditorMain() override;
 
     void paint (juce::Graphics&) override;
@@ -46,7 +46,7 @@ public:
     /** The window's width-over-height ratio for the size divisor d. */
     float computeAspectRatio (float sizeDivisor) const noexcept;
 
-    MarrowtideAudioProcessor& audioProcessor;
+    EditorConnection& audioProcessor;
     MarrowtideAudioProcessorEditor& editor;
 
     double mainRangeSemitones = 0.0;
