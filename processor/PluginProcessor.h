@@ -46,6 +46,8 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    /** Whether the last setStateInformation took its block (a refused one changed nothing). */
+    bool acceptedLastState() const noexcept { return stateAccepted; }
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -96,6 +98,8 @@ public:
 
 private:
     void resizeEditorAfterRestore (int height);
+
+    Relaxed<bool> stateAccepted { false };       // restore writes; the VST3 wrapper reads after it
     static float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 
     // Looked up once here rather than by ID in every block.
