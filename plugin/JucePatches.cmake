@@ -4,8 +4,13 @@
 # JUCE 7.0.5: configuration stops if one does not apply exactly, so a different
 # JUCE cannot silently go unmended.
 
-# GNU patch comes with Debian's build-essential (through dpkg-dev).
-find_program(MARROWTIDE_PATCH_PROGRAM patch)
+# GNU patch comes with Debian's build-essential (through dpkg-dev), and on
+# Windows with Git (in its usr/bin).
+find_package(Git QUIET)
+if(GIT_EXECUTABLE)
+    get_filename_component(_gitDir "${GIT_EXECUTABLE}" DIRECTORY)
+endif()
+find_program(MARROWTIDE_PATCH_PROGRAM patch HINTS "${_gitDir}/../usr/bin")
 if(NOT MARROWTIDE_PATCH_PROGRAM)
     message(FATAL_ERROR "The 'patch' program is needed to apply the mends to JUCE's sources in ${CMAKE_CURRENT_LIST_DIR}.")
 endif()
