@@ -250,9 +250,11 @@ namespace
     template <typename F>
     void onMessageThread (F&& f)
     {
-        juce::WaitableEvent finished;
-        juce::MessageManager::callAsync ([&] { f(); finished.signal(); });
-        finished.wait();
+        // Shared: the message thread may still be inside signal() when the
+        // waiting thread wakes and returns.
+        auto finished = std::make_shared<juce::WaitableEvent>();
+        juce::MessageManager::callAsync ([&f, finished] { f(); finished->signal(); });
+        finished->wait();
     }
 
     juce::MemoryBlock stateWith (juce::AudioPluginInstance& instance, float midiOption)
@@ -377,7 +379,12 @@ TEST (AudioThreadAllocation, NoneWhileAHostDrivesEverything)
         }
     });
 
+    // The plug-in's editor resizes itself after size changes; JUCE's host side
+    // answers each resize of the embedded window with a message that holds a
+    // raw pointer to its embedding. Let those arrive and run before closing.
+    hosted::pump (500);
     window.clearContentComponent();
+    hosted::pump (100);
     editor.reset();
     hosted::pump (50);
 
