@@ -9,11 +9,24 @@ namespace hosted
         return juce::File (juce::String (MARROWTIDE_VST3_BUNDLE));
     }
 
+    juce::File moduleFile()
+    {
+       #if JUCE_WINDOWS
+        return bundle().getChildFile ("Contents/x86_64-win/Marrowtide.vst3");
+       #else
+        return bundle().getChildFile ("Contents/x86_64-linux/Marrowtide.so");
+       #endif
+    }
+
     std::unique_ptr<juce::PluginDescription> describe()
     {
         juce::VST3PluginFormat format;
         juce::OwnedArray<juce::PluginDescription> types;
+       #if JUCE_WINDOWS
+        format.findAllTypesForFile (types, moduleFile().getFullPathName());
+       #else
         format.findAllTypesForFile (types, bundle().getFullPathName());
+       #endif
 
         if (types.size() != 1)
             return nullptr;

@@ -15,9 +15,29 @@ juce::File chooseMarrowtideBundle (const juce::File& given)
     if (built.isDirectory())
         return built;
 
+   #if JUCE_WINDOWS
+    // Where Windows hosts look for VST3 bundles.
+    return juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory)
+               .getChildFile ("Common Files\\VST3\\Marrowtide.vst3");
+   #else
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
                .getChildFile (".vst3")
                .getChildFile ("Marrowtide.vst3");
+   #endif
+}
+
+namespace
+{
+    /** What JUCE's VST3 hosting is given to scan: the bundle, except on Windows,
+        where it opens only the module file inside it. */
+    juce::File fileToScan (const juce::File& bundle)
+    {
+       #if JUCE_WINDOWS
+        return bundle.getChildFile ("Contents\\x86_64-win").getChildFile (bundle.getFileName());
+       #else
+        return bundle;
+       #endif
+    }
 }
 
 std::unique_ptr<juce::AudioPluginInstance> loadMarrowtide (const juce::File& bundle,
@@ -34,7 +54,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadMarrowtide (const juce::File& bun
 
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle.getFullPathName());
+    format.findAllTypesForFile (types, fileToScan (bundle).getFullPathName());
 
     for (auto* type : types)
     {
