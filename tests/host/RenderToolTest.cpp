@@ -3,6 +3,7 @@
 
 #include "ChildRun.h"
 #include "HostedPlugin.h"
+#include "WavFiles.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
 
@@ -16,17 +17,6 @@ namespace
         juce::StringArray command { juce::String (MARROWTIDE_RENDER_TOOL) };
         command.addArray (arguments);
         return runChild (command);
-    }
-
-    void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
-    {
-        file.deleteFile();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (new juce::FileOutputStream (file), sampleRate,
-                                 (unsigned int) audio.getNumChannels(), 32, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
     }
 
     struct ReadBack
