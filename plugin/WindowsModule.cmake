@@ -26,3 +26,29 @@ target_sources(Marrowtide_VST3 PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/windows/Vers
 
 # A shipped module carries no symbol table.
 target_link_options(Marrowtide_VST3 PRIVATE $<$<CONFIG:Release>:-s>)
+
+# What a user downloads (MARROWTIDE_WINDOWS_PACKAGE): the bundle and the
+# licence texts of the libraries linked into it.
+set(_stage "${CMAKE_BINARY_DIR}/package")
+set(_bundle "$<GENEX_EVAL:$<TARGET_PROPERTY:Marrowtide_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
+set(_copyLicences)
+set(_licenceSources)
+foreach(_entry IN LISTS MARROWTIDE_WINDOWS_LICENCES)
+    string(REPLACE "|" ";" _pair "${_entry}")
+    list(GET _pair 0 _name)
+    list(GET _pair 1 _source)
+    list(APPEND _copyLicences COMMAND ${CMAKE_COMMAND} -E copy "${_source}" "${_stage}/licences/${_name}")
+    list(APPEND _licenceSources "${_source}")
+endforeach()
+
+add_custom_command(OUTPUT "${MARROWTIDE_WINDOWS_PACKAGE}"
+    COMMAND ${CMAKE_COMMAND} -E rm -rf "${_stage}" "${MARROWTIDE_WINDOWS_PACKAGE}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${_stage}/licences"
+    COMMAND ${CMAKE_COMMAND} -E copy_directory "${_bundle}" "${_stage}/${_product}.vst3"
+    ${_copyLicences}
+    COMMAND ${CMAKE_COMMAND} -E chdir "${_stage}"
+            ${CMAKE_COMMAND} -E tar cf "${MARROWTIDE_WINDOWS_PACKAGE}" --format=zip "${_product}.vst3" licences
+    DEPENDS Marrowtide_VST3 marrowtide_image_codecs ${_licenceSources}
+    COMMENT "Packing ${MARROWTIDE_WINDOWS_PACKAGE}"
+    VERBATIM)
+add_custom_target(marrowtide_windows_package DEPENDS "${MARROWTIDE_WINDOWS_PACKAGE}")

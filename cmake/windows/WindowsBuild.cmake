@@ -3,6 +3,9 @@
 # tree under Wine.
 include("${CMAKE_CURRENT_LIST_DIR}/WindowsCodecs.cmake")
 
+# What a user downloads, made by the target marrowtide_windows_package.
+set(MARROWTIDE_WINDOWS_PACKAGE "${CMAKE_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}-windows-x64.zip")
+
 # Wine shows the build machine's root as drive Z:, so paths into the build tree
 # that the Windows programs built here use are written with that drive.
 set(MARROWTIDE_BUILD_PATH_PREFIX "Z:")
