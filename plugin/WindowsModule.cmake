@@ -32,13 +32,11 @@ target_link_options(Marrowtide_VST3 PRIVATE $<$<CONFIG:Release>:-s>)
 set(_stage "${CMAKE_BINARY_DIR}/package")
 set(_bundle "$<GENEX_EVAL:$<TARGET_PROPERTY:Marrowtide_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
 set(_copyLicences)
-set(_licenceSources)
 foreach(_entry IN LISTS MARROWTIDE_WINDOWS_LICENCES)
     string(REPLACE "|" ";" _pair "${_entry}")
     list(GET _pair 0 _name)
     list(GET _pair 1 _source)
     list(APPEND _copyLicences COMMAND ${CMAKE_COMMAND} -E copy "${_source}" "${_stage}/licences/${_name}")
-    list(APPEND _licenceSources "${_source}")
 endforeach()
 
 add_custom_command(OUTPUT "${MARROWTIDE_WINDOWS_PACKAGE}"
@@ -48,7 +46,13 @@ add_custom_command(OUTPUT "${MARROWTIDE_WINDOWS_PACKAGE}"
     ${_copyLicences}
     COMMAND ${CMAKE_COMMAND} -E chdir "${_stage}"
             ${CMAKE_COMMAND} -E tar cf "${MARROWTIDE_WINDOWS_PACKAGE}" --format=zip "${_product}.vst3" licences
-    DEPENDS Marrowtide_VST3 marrowtide_image_codecs ${_licenceSources}
+    # The codecs' licence texts come with their sources, fetched by these.
+    DEPENDS Marrowtide_VST3 debian_libpng debian_libjpeg_turbo
     COMMENT "Packing ${MARROWTIDE_WINDOWS_PACKAGE}"
     VERBATIM)
 add_custom_target(marrowtide_windows_package DEPENDS "${MARROWTIDE_WINDOWS_PACKAGE}")
+
+# JUCE announces with a #warning that MinGW builds draw text through GDI rather
+# than DirectWrite; that is JUCE's choice for this compiler, not a fault here.
+set_source_files_properties("${JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp"
+    TARGET_DIRECTORY Marrowtide PROPERTIES COMPILE_OPTIONS "-Wno-cpp")
