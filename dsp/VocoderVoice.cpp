@@ -44,6 +44,23 @@ namespace
         unsigned int saved = 0;
     };
 
+    // Input samples are held within +-inputLimit, and a NaN counts as silence. The bound is far
+    // above any real signal (full scale is 1) and far below the first overflow: the largest
+    // value the voice squares is a bin's part, at most sqrt 2 x N x inputLimit = 4.6e16 for the
+    // longest transform (32768), whose square 2.1e33 leaves a factor of 1e5 to FLT_MAX; every
+    // other step (the envelope's quotient, the synthesis, the overlap-add) stays smaller still.
+    // Beyond about 1e17 a 2048-point analysis overflowed to inf and the envelope turned NaN.
+    constexpr float inputLimit = 1.0e12f;
+
+    inline float limitInput (float x) noexcept
+    {
+        if (x > inputLimit)
+            return inputLimit;
+        if (x < -inputLimit)
+            return -inputLimit;
+        return x == x ? x : 0.0f;
+    }
+
     template <typename T>
     T* take (int count)
     {
@@ -218,6 +235,10 @@ void VocoderVoice::processFrame (const float* input, float* output, int n)
 {
     const ScopedFlushDenormals noDenormals;
 
+    // A channel that joins keeps what it measured while it was last in use; above the bins
+    // measured now, that would linger in the envelope.
+    for (int c = numChannels; c < n; ++c)
+        std::fill (magnitude[c] + measuredBins (keepBins), magnitude[c] + halfSize, 0.0f);
     numChannels = n;
     ratioHistory[inputIndex] = targetRatio;
 
@@ -226,7 +247,7 @@ void VocoderVoice::processFrame (const float* input, float* output, int n)
     const int readIndex = (outputIndex - fftSize) & outputMask;
     for (int c = 0; c < n; ++c)
     {
-        inputRing[c][inputIndex] = input[c];
+        inputRing[c][inputIndex] = limitInput (input[c]);
         output[c] = outputRing[c][readIndex];
     }
 
@@ -376,6 +397,7 @@ void VocoderVoice::updateGeometry()
     const int n = fftSize;
     const float hopFactor = 1.0f / overlap;
     const int oldLength = synthesisLength;
+    const int oldKeepBins = keepBins;
 
     if (r >= 1.0f)
     {
@@ -399,6 +421,14 @@ void VocoderVoice::updateGeometry()
         overlapLength = n - synthesisHop;
         keepBins = (int) ((float) halfSize * r);
     }
+
+    // Bins the analysis stops measuring are read by the envelope all the same: clear them, as
+    // reset leaves them, so no earlier analysis (a loud burst, a lower ratio) lingers there.
+    const int oldMeasured = measuredBins (oldKeepBins);
+    const int newMeasured = measuredBins (keepBins);
+    for (int c = 0; c < numChannels; ++c)
+        for (int k = newMeasured; k < oldMeasured; ++k)
+            magnitude[c][k] = 0.0f;
 
     // Whatever the old frames left beyond the new frame length (or the stretch of ring
     // the new, longer frame now overwrites) starts from silence.

@@ -32,7 +32,8 @@ public:
         ratio becomes 0.001. The geometry follows at the end of the next synthesis. */
     void setRatios (float pitchRatio, float timbreRatio);
 
-    /** Reads input[c] and writes output[c] for c < numChannels (1 or 2). */
+    /** Reads input[c] and writes output[c] for c < numChannels (1 or 2). Input samples are
+        held within +-1e12 and a NaN counts as 0, so no input can overflow the voice. */
     void processFrame (const float* input, float* output, int numChannels);
 
     // Operations kept for tuning; nothing in the plug-in calls them.
@@ -99,6 +100,9 @@ public:
     float rateFactor;
 
 private:
+    /** Bins measured at every analysis: keepBins in whole groups of four, at least one group. */
+    static int measuredBins (int keep) noexcept { return keep > 4 ? (keep + 3) & ~3 : 4; }
+
     void buildAnalysisFrame (int channel);
     void overlapAdd (int channel);
     void updateGeometry();

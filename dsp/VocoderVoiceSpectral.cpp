@@ -33,8 +33,7 @@ void VocoderVoice::measureSpectrum()
     const int half = halfSize;
     std::fill (workspace, workspace + half, 0.0f);
 
-    // Whole groups of four bins, at least one group.
-    const int groupedBins = std::max (4, (keepBins + 3) & ~3);
+    const int groupedBins = measuredBins (keepBins);
 
     for (int c = 0; c < numChannels; ++c)
     {
@@ -126,7 +125,8 @@ void VocoderVoice::shiftEnvelope()
         const float* mag = magnitude[c];
         float* shifted = shiftedMagnitude[c];
 
-        // Entries from the grouped bins up still hold earlier analyses' magnitudes (0 after reset).
+        // Entries from the grouped bins up are 0: cleared by reset and whenever the geometry
+        // stops measuring them.
         std::copy (mag, mag + half, e);
 
         for (int cycle = 0; cycle < 2; ++cycle)
