@@ -115,6 +115,10 @@ VocoderVoice::VocoderVoice (int n, float rateFactorToUse, float sampleRateToUse)
         ratioHistory = take<float> (n);
         onsetThreshold = take<float> (halfSize);
         envelopeCoefficient = take<float> (halfSize);
+        resampleIndex = take<int32_t> (n);
+        resampleFraction = take<float> (n);
+        resampleKeep = take<float> (n);
+        synthesisWindow = take<float> (n);
 
         for (int c = 0; c < 2; ++c)
         {
@@ -164,6 +168,7 @@ VocoderVoice::VocoderVoice (int n, float rateFactorToUse, float sampleRateToUse)
 
     fillWindow (window, n);
     window[n] = 0.0f; // never read; defined all the same
+    fillSynthesisWindow();
 }
 
 VocoderVoice::~VocoderVoice()
@@ -193,6 +198,10 @@ void VocoderVoice::releaseBuffers()
     release (ratioHistory);
     release (onsetThreshold);
     release (envelopeCoefficient);
+    release (resampleIndex);
+    release (resampleFraction);
+    release (resampleKeep);
+    release (synthesisWindow);
 }
 
 void VocoderVoice::reset()
@@ -290,103 +299,6 @@ void VocoderVoice::processFrame (const float* input, float* output, int n)
     }
 }
 
-void VocoderVoice::buildAnalysisFrame (int c)
-{
-    const int n = fftSize;
-    const float* in = inputRing[c];
-    float* out = frame[c];
-    // inputIndex has already advanced, so it is the slot of the oldest of the last N
-    // inputs (inputIndex - N and inputIndex are the same slot).
-    const int start = inputIndex;
-
-    if (currentRatio < 1.0f)
-    {
-        // The oldest ratio x N inputs, stretched over N points: every partial drops by the ratio.
-        for (int i = 0; i < n; ++i)
-        {
-            const float pos = (float) i * ratioHistory[(start + i) & inputMask];
-            float sample = 0.0f;
-            if (pos < (float) n)
-            {
-                const int j = (int) pos;
-                const float f = pos - (float) j;
-                const float a = in[(start + j) & inputMask];
-                const float b = in[(start + j + 1) & inputMask];
-                sample = (a + (b - a) * f) * window[i];
-            }
-            out[i] = sample + ((i & 1) != 0 ? 1e-10f : -1e-10f);
-        }
-    }
-    else
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const float sample = window[i] * in[(start + i) & inputMask];
-            out[i] = sample + ((i & 1) != 0 ? 1e-10f : -1e-10f);
-        }
-    }
-}
-
-void VocoderVoice::overlapAdd (int c)
-{
-    const int n = fftSize;
-    const int length = synthesisLength;
-    const int base = outputIndex - n;
-    const int historyStart = inputIndex - length;
-    const float* source = frame[c];
-    float* ring = outputRing[c];
-
-    if (currentRatio < 1.0f)
-    {
-        for (int i = 0; i < length; ++i)
-        {
-            const int slot = (base + i) & outputMask;
-            // Outputs whose recorded ratio would read past the frame add nothing and
-            // store silence, as in the resampling branch below.
-            const float pos = (float) i * ratioHistory[(historyStart + i) & inputMask];
-            const bool beyond = pos >= (float) n;
-            const float value = source[i] * window[(n * i) / length];
-            if (i < overlapLength)
-            {
-                if (! beyond)
-                    ring[slot] += value;
-            }
-            else
-            {
-                ring[slot] = beyond ? 0.0f : value;
-            }
-        }
-    }
-    else
-    {
-        // frame[N] is always 0, so the last interpolation fades toward silence.
-        const float windowStep = (float) n / (float) length;
-        float w = 0.0f;
-        for (int i = 0; i < length; ++i, w += windowStep)
-        {
-            const int slot = (base + i) & outputMask;
-            const float pos = (float) i * ratioHistory[(historyStart + i) & inputMask];
-            const bool beyond = pos >= (float) n;
-            float value = 0.0f;
-            if (! beyond)
-            {
-                const int j = (int) pos;
-                const float f = pos - (float) j;
-                value = (source[j] + (source[j + 1] - source[j]) * f) * window[(int) w];
-            }
-            if (i < overlapLength)
-            {
-                if (! beyond)
-                    ring[slot] += value;
-            }
-            else
-            {
-                ring[slot] = value;
-            }
-        }
-    }
-}
-
 void VocoderVoice::updateGeometry()
 {
     if (currentRatio == targetRatio)
@@ -438,6 +350,9 @@ void VocoderVoice::updateGeometry()
     for (int c = 0; c < numChannels; ++c)
         for (int j = from; j < to; ++j)
             outputRing[c][(base + j) & outputMask] = 0.0f;
+
+    if (synthesisLength != oldLength)
+        fillSynthesisWindow();
 }
 
 void VocoderVoice::fillOnsetThresholds (int corner)

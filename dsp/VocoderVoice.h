@@ -96,6 +96,12 @@ public:
     float onsetThresholdLow = 1.5f;
     float onsetThresholdHigh = 1.3f;
     std::unique_ptr<HartleyTransform> transform;
+
+    // Work tables of the framing, shared by both channels (see VocoderVoiceFraming.cpp).
+    int32_t* resampleIndex = nullptr;    // per frame position: trunc(pos), 0 where pos >= N
+    float* resampleFraction = nullptr;   // pos - trunc(pos), 0 where pos >= N
+    float* resampleKeep = nullptr;       // all bits set where pos < N, else 0
+    float* synthesisWindow = nullptr;    // per synthesis position: the window entry it is weighted by
     int32_t numChannels = 2;
     float rateFactor;
 
@@ -105,6 +111,8 @@ private:
 
     void buildAnalysisFrame (int channel);
     void overlapAdd (int channel);
+    void fillResampling (int historyStart, int length, bool interpolate);
+    void fillSynthesisWindow();
     void updateGeometry();
     void measureSpectrum();
     void fillOnsetThresholds (int cornerBin);
