@@ -119,6 +119,10 @@ VocoderVoice::VocoderVoice (int n, float rateFactorToUse, float sampleRateToUse)
         resampleFraction = take<float> (n);
         resampleKeep = take<float> (n);
         synthesisWindow = take<float> (n);
+        envelopeOffset = take<float> (halfSize);
+        envelopeIndex = take<int32_t> (halfSize);
+        envelopeFraction = take<float> (halfSize);
+        envelopeInside = take<float> (halfSize);
 
         for (int c = 0; c < 2; ++c)
         {
@@ -169,6 +173,7 @@ VocoderVoice::VocoderVoice (int n, float rateFactorToUse, float sampleRateToUse)
     fillWindow (window, n);
     window[n] = 0.0f; // never read; defined all the same
     fillSynthesisWindow();
+    fillEnvelopeReading();
 }
 
 VocoderVoice::~VocoderVoice()
@@ -202,6 +207,10 @@ void VocoderVoice::releaseBuffers()
     release (resampleFraction);
     release (resampleKeep);
     release (synthesisWindow);
+    release (envelopeOffset);
+    release (envelopeIndex);
+    release (envelopeFraction);
+    release (envelopeInside);
 }
 
 void VocoderVoice::reset()

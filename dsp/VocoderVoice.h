@@ -102,6 +102,12 @@ public:
     float* resampleFraction = nullptr;   // pos - trunc(pos), 0 where pos >= N
     float* resampleKeep = nullptr;       // all bits set where pos < N, else 0
     float* synthesisWindow = nullptr;    // per synthesis position: the window entry it is weighted by
+    // Work tables of the envelope shift (see VocoderVoiceSpectral.cpp).
+    float* envelopeOffset = nullptr;     // per bin: the smoothing pass's e[k] + 1e-10
+    int32_t* envelopeIndex = nullptr;    // per bin: the envelope entry read below k x timbreRatio
+    float* envelopeFraction = nullptr;   // per bin: how far past it
+    float* envelopeInside = nullptr;     // per bin: all bits set when the read lies inside the envelope
+    float envelopeReadingRatio = 0.0f;   // the timbre ratio the three tables above are for
     int32_t numChannels = 2;
     float rateFactor;
 
@@ -113,6 +119,7 @@ private:
     void overlapAdd (int channel);
     void fillResampling (int historyStart, int length, bool interpolate);
     void fillSynthesisWindow();
+    void fillEnvelopeReading();
     void updateGeometry();
     void measureSpectrum();
     void fillOnsetThresholds (int cornerBin);

@@ -6,9 +6,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <emmintrin.h>
 
 namespace
 {
+    using V = __m128;
+
+    // The envelope's smoothing passes are one long dependency chain each; unrolled, the loop's
+    // own counting costs a quarter as many instructions.
+   #if defined(__GNUC__)
+    #define MARROWTIDE_UNROLL_4 _Pragma ("GCC unroll 4")
+   #else
+    #define MARROWTIDE_UNROLL_4
+   #endif
+
     // Keeps every magnitude at 1e-5 or more and every division away from zero.
     constexpr float epsilon = 1e-10f;
 
@@ -114,60 +126,92 @@ void VocoderVoice::updatePhases (int c)
     }
 }
 
+void VocoderVoice::fillEnvelopeReading()
+{
+    // Bin k takes the envelope at pos = k x timbreRatio, between entries j = trunc(pos) and j + 1.
+    // The range test is made on pos itself, which is the same as testing j against 0 .. N/2 - 2
+    // but never converts an out-of-range float (a huge ratio, NaN) to int. Out of range, the
+    // index is 0 and the fraction 0, so the reads stay inside the envelope.
+    const int half = halfSize;
+    const float lastStart = (float) (half - 1);
+    for (int k = 0; k < half; ++k)
+    {
+        const float pos = (float) k * timbreRatio;
+        const bool inside = pos > -1.0f && pos < lastStart;
+        const int j = inside ? (int) pos : 0;
+        envelopeIndex[k] = j;
+        envelopeFraction[k] = inside ? pos - (float) j : 0.0f;
+        const uint32_t mask = inside ? 0xffffffffu : 0u;
+        std::memcpy (envelopeInside + k, &mask, sizeof mask);
+    }
+    std::memcpy (&envelopeReadingRatio, &timbreRatio, sizeof timbreRatio);
+}
+
 void VocoderVoice::shiftEnvelope()
 {
     const int half = halfSize;
     const float* a = envelopeCoefficient;
     float* e = workspace;
+    float* offset = envelopeOffset; // each pass's e[k] + 1e-10, worked out before the pass
+
+    if (std::memcmp (&envelopeReadingRatio, &timbreRatio, sizeof timbreRatio) != 0)
+        fillEnvelopeReading();
+
+    const V epsilonV = _mm_set1_ps (epsilon);
+    auto fillOffsets = [&] (const float* from)
+    {
+        for (int k = 0; k < half; k += 4)
+            _mm_store_ps (offset + k, _mm_add_ps (_mm_load_ps (from + k), epsilonV));
+    };
 
     for (int c = 0; c < numChannels; ++c)
     {
         const float* mag = magnitude[c];
         float* shifted = shiftedMagnitude[c];
 
-        // Entries from the grouped bins up are 0: cleared by reset and whenever the geometry
-        // stops measuring them.
-        std::copy (mag, mag + half, e);
-
+        // Entries from the measured bins up are 0: cleared by reset and whenever the geometry
+        // stops measuring them. The first pass reads the magnitudes themselves.
+        const float* source = mag;
         for (int cycle = 0; cycle < 2; ++cycle)
         {
+            // Each step is (old + 1e-10) + (y - old) x a[k], with the sum's first term ready.
+            fillOffsets (source);
             float y = 0.0f;
+            MARROWTIDE_UNROLL_4
             for (int k = half - 1; k >= 0; --k)
             {
-                const float old = e[k];
-                e[k] = (old + epsilon) + (y - old) * a[k];
-                y = e[k];
+                y = offset[k] + (y - source[k]) * a[k];
+                e[k] = y;
             }
 
             // The smoother carries the value before the floor; only the stored entry is floored.
+            fillOffsets (e);
             y = 0.0f;
+            MARROWTIDE_UNROLL_4
             for (int k = 0; k < half; ++k)
             {
-                const float old = e[k];
-                y = (old + epsilon) + (y - old) * a[k];
+                y = offset[k] + (y - e[k]) * a[k];
                 e[k] = y < 0.01f ? 0.01f : y;
             }
+            source = e;
         }
 
-        for (int k = 0; k < half; ++k)
-            shifted[k] = mag[k] / e[k];
-
-        // Bin k takes the envelope found at bin k x timbreRatio. The range test is made on
-        // pos itself, which is the same as testing trunc(pos) against 0 .. N/2 - 2 but never
-        // converts an out-of-range float (a huge ratio, NaN) to int.
-        const float lastStart = (float) (half - 1);
-        for (int k = 0; k < half; ++k)
+        // The magnitude over its envelope, times the envelope read at k x timbreRatio (0.01
+        // outside it).
+        const V floorFactor = _mm_set1_ps (0.01f);
+        const int32_t* index = envelopeIndex;
+        const float* fraction = envelopeFraction;
+        const float* inside = envelopeInside;
+        for (int k = 0; k < half; k += 4)
         {
-            const float pos = (float) k * timbreRatio;
-            if (pos > -1.0f && pos < lastStart)
-            {
-                const int j = (int) pos;
-                shifted[k] *= e[j] + (e[j + 1] - e[j]) * (pos - (float) j);
-            }
-            else
-            {
-                shifted[k] *= 0.01f;
-            }
+            const int32_t* j = index + k;
+            const V lo = _mm_setr_ps (e[j[0]], e[j[1]], e[j[2]], e[j[3]]);
+            const V hi = _mm_setr_ps (e[j[0] + 1], e[j[1] + 1], e[j[2] + 1], e[j[3] + 1]);
+            const V read = _mm_add_ps (lo, _mm_mul_ps (_mm_sub_ps (hi, lo), _mm_load_ps (fraction + k)));
+            const V readInside = _mm_load_ps (inside + k);
+            const V factor = _mm_or_ps (_mm_and_ps (readInside, read), _mm_andnot_ps (readInside, floorFactor));
+            const V ratio = _mm_div_ps (_mm_load_ps (mag + k), _mm_load_ps (e + k));
+            _mm_store_ps (shifted + k, _mm_mul_ps (ratio, factor));
         }
     }
 }
