@@ -31,6 +31,35 @@ namespace
         re /= length;
         im /= length;
     }
+
+    // The same for four phasors, applied only in the lanes of `where`.
+    inline void normaliseWhere (V where, V& re, V& im) noexcept
+    {
+        const V length = _mm_add_ps (_mm_sqrt_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (re, re), _mm_set1_ps (epsilon)),
+                                                              _mm_mul_ps (im, im))),
+                                     _mm_set1_ps (epsilon));
+        re = _mm_or_ps (_mm_and_ps (where, _mm_div_ps (re, length)), _mm_andnot_ps (where, re));
+        im = _mm_or_ps (_mm_and_ps (where, _mm_div_ps (im, length)), _mm_andnot_ps (where, im));
+    }
+
+    inline V select (V mask, V ifSet, V otherwise) noexcept
+    {
+        return _mm_or_ps (_mm_and_ps (mask, ifSet), _mm_andnot_ps (mask, otherwise));
+    }
+
+    // The onset counts of four bins, each widened to a lane.
+    inline __m128i countsOf (const uint8_t* counts) noexcept
+    {
+        int32_t four;
+        std::memcpy (&four, counts, sizeof four);
+        const __m128i zero = _mm_setzero_si128();
+        return _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 (four), zero), zero);
+    }
+
+    inline V lanesEqual (__m128i counts, int value) noexcept
+    {
+        return _mm_castsi128_ps (_mm_cmpeq_epi32 (counts, _mm_set1_epi32 (value)));
+    }
 }
 
 void VocoderVoice::analyseSpectrum()
@@ -45,30 +74,46 @@ void VocoderVoice::measureSpectrum()
     const int half = halfSize;
     std::fill (workspace, workspace + half, 0.0f);
 
+    // The measured bins are whole groups of four, so every loop here runs four bins at a time.
     const int groupedBins = measuredBins (keepBins);
+    const V epsilonV = _mm_set1_ps (epsilon);
 
     for (int c = 0; c < numChannels; ++c)
     {
         const float* spectrum = frame[c];
         float* mag = magnitude[c];
-        for (int k = 0; k < groupedBins; ++k)
+        for (int k = 0; k < groupedBins; k += 4)
         {
-            const float re = spectrum[k];
-            const float im = spectrum[k + half];
-            mag[k] = std::sqrt (im * im + epsilon + re * re);
-            workspace[k] += mag[k];
+            const V re = _mm_load_ps (spectrum + k);
+            const V im = _mm_loadu_ps (spectrum + k + half);
+            const V m = _mm_sqrt_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (im, im), epsilonV), _mm_mul_ps (re, re)));
+            _mm_store_ps (mag + k, m);
+            _mm_store_ps (workspace + k, _mm_add_ps (_mm_load_ps (workspace + k), m));
         }
     }
 
-    for (int k = 0; k < groupedBins; ++k)
+    for (int k = 0; k < groupedBins; k += 4)
     {
-        const float growth = workspace[k] / (previousMagnitudeSum[k] + epsilon);
-        previousMagnitudeSum[k] = workspace[k];
-        workspace[k] = growth;
+        const V sum = _mm_load_ps (workspace + k);
+        const V growth = _mm_div_ps (sum, _mm_add_ps (_mm_load_ps (previousMagnitudeSum + k), epsilonV));
+        _mm_store_ps (previousMagnitudeSum + k, sum);
+        _mm_store_ps (workspace + k, growth);
     }
 
-    // One decision per bin for both channels, taken on their summed magnitude.
-    for (int k = 0; k < keepBins; ++k)
+    // One decision per bin for both channels, taken on their summed magnitude: sixteen counts
+    // at a time, each set to 0 at an onset and otherwise raised by one.
+    int k = 0;
+    for (; k + 16 <= keepBins; k += 16)
+    {
+        __m128i onset[4];
+        for (int q = 0; q < 4; ++q)
+            onset[q] = _mm_castps_si128 (_mm_cmpgt_ps (_mm_load_ps (workspace + k + 4 * q), _mm_loadu_ps (onsetThreshold + k + 4 * q)));
+        const __m128i onsetBytes = _mm_packs_epi16 (_mm_packs_epi32 (onset[0], onset[1]), _mm_packs_epi32 (onset[2], onset[3]));
+        auto* counts = reinterpret_cast<__m128i*> (stableCount + k);
+        const __m128i raised = _mm_add_epi8 (_mm_loadu_si128 (counts), _mm_set1_epi8 (1));
+        _mm_storeu_si128 (counts, _mm_andnot_si128 (onsetBytes, raised));
+    }
+    for (; k < keepBins; ++k)
     {
         if (workspace[k] > onsetThreshold[k])
             stableCount[k] = 0;
@@ -85,8 +130,40 @@ void VocoderVoice::updatePhases (int c)
     float* step = phaseStep[c];
     float* previous = previousPhasor[c];
 
+    // Per bin: the unit phasor u of this analysis; the step is u times the conjugate of the
+    // previous phasor, or u itself at an onset (count 0). Four bins at a time, both outcomes
+    // worked out and the right one kept per lane.
     const int bins = std::max (1, keepBins);
-    for (int k = 0; k < bins; ++k)
+    const V one = _mm_set1_ps (1.0f), epsilonV = _mm_set1_ps (epsilon);
+    int k = 0;
+    for (; k + 4 <= bins; k += 4)
+    {
+        const V scale = _mm_div_ps (one, _mm_add_ps (_mm_load_ps (mag + k), epsilonV));
+        const V ure = _mm_mul_ps (_mm_load_ps (spectrum + k), scale);
+        const V uim = _mm_mul_ps (_mm_loadu_ps (spectrum + k + half), scale);
+        const V pre = _mm_load_ps (previous + k), pim = _mm_loadu_ps (previous + k + half);
+        V sre = _mm_add_ps (_mm_mul_ps (ure, pre), _mm_mul_ps (uim, pim));
+        V sim = _mm_sub_ps (_mm_mul_ps (uim, pre), _mm_mul_ps (ure, pim));
+
+        const __m128i counts = countsOf (stableCount + k);
+        // The count is shared: channel 0 sees 255, renormalises and sets it back to 1,
+        // so channel 1 of the same analysis leaves its step as it is.
+        const V wrapped = lanesEqual (counts, 255);
+        if (_mm_movemask_ps (wrapped) != 0)
+        {
+            normaliseWhere (wrapped, sre, sim);
+            for (int lane = 0; lane < 4; ++lane)
+                if (stableCount[k + lane] == 255)
+                    stableCount[k + lane] = 1;
+        }
+        // An onset: the output phase restarts from the analysis phase.
+        const V onset = lanesEqual (counts, 0);
+        _mm_store_ps (step + k, select (onset, ure, sre));
+        _mm_storeu_ps (step + k + half, select (onset, uim, sim));
+        _mm_store_ps (previous + k, ure);
+        _mm_storeu_ps (previous + k + half, uim);
+    }
+    for (; k < bins; ++k)
     {
         const float s = 1.0f / (mag[k] + epsilon);
         const float ure = spectrum[k] * s;
@@ -98,9 +175,6 @@ void VocoderVoice::updatePhases (int c)
             const float pim = previous[k + half];
             step[k] = ure * pre + uim * pim;
             step[k + half] = uim * pre - ure * pim;
-
-            // The count is shared: channel 0 sees 255, renormalises and sets it back to 1,
-            // so channel 1 of the same analysis leaves its step as it is.
             if (stableCount[k] == 255)
             {
                 normalise (step[k], step[k + half]);
@@ -109,7 +183,6 @@ void VocoderVoice::updatePhases (int c)
         }
         else
         {
-            // An onset: the output phase restarts from the analysis phase.
             step[k] = ure;
             step[k + half] = uim;
         }
@@ -118,11 +191,13 @@ void VocoderVoice::updatePhases (int c)
         previous[k + half] = uim;
     }
 
-    for (int k = keepBins; k < half; ++k)
+    if (keepBins < half)
     {
-        step[k] = previous[k] = 1.0f;
-        step[k + half] = previous[k + half] = 0.0f;
-        stableCount[k] = 0;
+        std::fill (step + keepBins, step + half, 1.0f);
+        std::fill (previous + keepBins, previous + half, 1.0f);
+        std::fill (step + half + keepBins, step + 2 * half, 0.0f);
+        std::fill (previous + half + keepBins, previous + 2 * half, 0.0f);
+        std::fill (stableCount + keepBins, stableCount + half, (uint8_t) 0);
     }
 }
 
@@ -224,7 +299,33 @@ void VocoderVoice::synthesise (int c)
     float* phasor = synthesisPhasor[c];
     float* out = frame[c];
 
-    for (int k = 0; k < keepBins; ++k)
+    // Per bin: the output phasor restarts from the step at an onset (count 0) and is otherwise
+    // advanced by it; four bins at a time, both worked out and the right one kept per lane.
+    const V gain = _mm_set1_ps (synthesisGain);
+    int k = 0;
+    for (; k + 4 <= keepBins; k += 4)
+    {
+        const V g = _mm_mul_ps (gain, _mm_load_ps (m + k));
+        const V pre = _mm_load_ps (phasor + k), pim = _mm_loadu_ps (phasor + k + half);
+        const V sre = _mm_load_ps (step + k), sim = _mm_loadu_ps (step + k + half);
+        V re = _mm_sub_ps (_mm_mul_ps (pre, sre), _mm_mul_ps (pim, sim));
+        V im = _mm_add_ps (_mm_mul_ps (pim, sre), _mm_mul_ps (pre, sim));
+
+        const __m128i counts = countsOf (stableCount + k);
+        // Unit phasors are a hair short of length 1; once per 254 syntheses of a steady
+        // bin the accumulated product is pulled back to unit length.
+        const V due = lanesEqual (counts, 254);
+        if (_mm_movemask_ps (due) != 0)
+            normaliseWhere (due, re, im);
+        const V onset = lanesEqual (counts, 0);
+        re = select (onset, sre, re);
+        im = select (onset, sim, im);
+        _mm_store_ps (phasor + k, re);
+        _mm_storeu_ps (phasor + k + half, im);
+        _mm_store_ps (out + k, _mm_mul_ps (g, re));
+        _mm_storeu_ps (out + k + half, _mm_mul_ps (g, im));
+    }
+    for (; k < keepBins; ++k)
     {
         const float g = synthesisGain * m[k];
 
@@ -239,9 +340,6 @@ void VocoderVoice::synthesise (int c)
             const float sre = step[k], sim = step[k + half];
             phasor[k] = pre * sre - pim * sim;
             phasor[k + half] = pim * sre + pre * sim;
-
-            // Unit phasors are a hair short of length 1; once per 254 syntheses of a steady
-            // bin the accumulated product is pulled back to unit length.
             if (stableCount[k] == 254)
                 normalise (phasor[k], phasor[k + half]);
         }
@@ -250,7 +348,7 @@ void VocoderVoice::synthesise (int c)
         out[k + half] = g * phasor[k + half];
     }
 
-    for (int k = keepBins; k < half; ++k)
+    for (k = keepBins; k < half; ++k)
         out[k] = out[k + half] = 0.0f;
 
     transform->inverse (out);

@@ -166,3 +166,30 @@ TEST (BitIdentity, VoiceMatchesTheScalarCodeThroughResetsAndChannelChanges)
         ASSERT_EQ (firstDifference (a, b, 2), -1) << "call " << t;
     }
 }
+
+// Steady partials long enough (over 300 analyses) for their bins' counts to pass 254 and 255,
+// where the phase step and the output phasor are pulled back to unit length.
+TEST (BitIdentity, VoiceMatchesTheScalarCodeThroughRenormalisation)
+{
+    for (float pitch : { 1.0f, 1.5f, 0.75f })
+    {
+        SCOPED_TRACE (pitch);
+        const int n = 2048, length = 330 * 256;
+        VocoderVoice optimised (n, 1.0f, 44100.0f), scalar (n, 1.0f, 44100.0f);
+        const auto left = sine (length, 441.0, 44100.0, 0.5);
+        const auto right = sine (length, 1234.5, 44100.0, 0.25);
+        optimised.setRatios (pitch, 1.2f);
+        scalar.setRatios (pitch, 1.2f);
+        int renormalised = 0;
+        for (int t = 0; t < length; ++t)
+        {
+            const float x[2] = { left[(size_t) t], right[(size_t) t] };
+            float a[2] = { 0.0f, 0.0f }, b[2] = { 0.0f, 0.0f };
+            optimised.processFrame (x, a, 2);
+            oracle::processFrame (scalar, x, b, 2);
+            ASSERT_EQ (firstDifference (a, b, 2), -1) << "call " << t;
+            renormalised += scalar.stableCount[20] == 254 && scalar.synthesisCounter == 0 ? 1 : 0;
+        }
+        EXPECT_GT (renormalised, 0); // the run did reach the renormalisation
+    }
+}
