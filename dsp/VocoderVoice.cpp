@@ -19,6 +19,9 @@ namespace
     // The SSE control register's flush-to-zero (0x8000) and denormals-are-zero (0x0040) bits.
     constexpr unsigned int noDenormalsMask = 0x8040;
 
+    // Sets flush-to-zero and denormals-are-zero for the spectral work and gives the caller back
+    // the register it found; when the caller already runs with both (the plug-in sets them for
+    // each block), the register is left alone.
     class ScopedFlushDenormals
     {
     public:
@@ -26,14 +29,19 @@ namespace
         {
            #if MARROWTIDE_HAS_SSE_CSR
             saved = _mm_getcsr();
-            _mm_setcsr (saved | noDenormalsMask);
+            if ((saved & noDenormalsMask) != noDenormalsMask)
+            {
+                _mm_setcsr (saved | noDenormalsMask);
+                changed = true;
+            }
            #endif
         }
 
         ~ScopedFlushDenormals()
         {
            #if MARROWTIDE_HAS_SSE_CSR
-            _mm_setcsr (saved);
+            if (changed)
+                _mm_setcsr (saved);
            #endif
         }
 
@@ -42,6 +50,7 @@ namespace
 
     private:
         unsigned int saved = 0;
+        bool changed = false;
     };
 
     // Input samples are held within +-inputLimit, and a NaN counts as silence. The bound is far
@@ -54,11 +63,18 @@ namespace
 
     inline float limitInput (float x) noexcept
     {
+       #if MARROWTIDE_HAS_SSE_CSR
+        // Branch-free: NaN to 0 first (an unordered compare clears the mask), then the bounds.
+        const __m128 v = _mm_set_ss (x);
+        const __m128 ordered = _mm_and_ps (_mm_cmpord_ss (v, v), v);
+        return _mm_cvtss_f32 (_mm_min_ss (_mm_max_ss (ordered, _mm_set_ss (-inputLimit)), _mm_set_ss (inputLimit)));
+       #else
         if (x > inputLimit)
             return inputLimit;
         if (x < -inputLimit)
             return -inputLimit;
         return x == x ? x : 0.0f;
+       #endif
     }
 
     template <typename T>
@@ -251,12 +267,8 @@ void VocoderVoice::setRatios (float pitchRatio, float newTimbreRatio)
 
 void VocoderVoice::processFrame (const float* input, float* output, int n)
 {
-    const ScopedFlushDenormals noDenormals;
-
-    // A channel that joins keeps what it measured while it was last in use; above the bins
-    // measured now, that would linger in the envelope.
-    for (int c = numChannels; c < n; ++c)
-        std::fill (magnitude[c] + measuredBins (keepBins), magnitude[c] + halfSize, 0.0f);
+    if (n > numChannels)
+        joinChannels (n);
     numChannels = n;
     ratioHistory[inputIndex] = targetRatio;
 
@@ -274,7 +286,28 @@ void VocoderVoice::processFrame (const float* input, float* output, int n)
 
     // "At least" rather than "equal": a ratio drop shortens the hop, and a counter
     // already past the new hop must still fire instead of freezing the analysis.
-    if (++analysisCounter >= analysisHop)
+    const bool analyse = ++analysisCounter >= analysisHop;
+    const bool synthesiseNow = ++synthesisCounter >= synthesisHop;
+    if (analyse || synthesiseNow)
+        runHops (analyse, synthesiseNow);
+}
+
+void VocoderVoice::joinChannels (int n)
+{
+    // A channel that joins keeps what it measured while it was last in use; above the bins
+    // measured now, that would linger in the envelope.
+    for (int c = numChannels; c < n; ++c)
+        std::fill (magnitude[c] + measuredBins (keepBins), magnitude[c] + halfSize, 0.0f);
+}
+
+void VocoderVoice::runHops (bool analyse, bool synthesiseNow)
+{
+    // Only the spectral work does arithmetic that could meet denormals; the calls in between
+    // only move samples.
+    const ScopedFlushDenormals noDenormals;
+    const int n = numChannels;
+
+    if (analyse)
     {
         analysisCounter = 0;
         for (int c = 0; c < n; ++c)
@@ -297,7 +330,7 @@ void VocoderVoice::processFrame (const float* input, float* output, int n)
         }
     }
 
-    if (++synthesisCounter >= synthesisHop)
+    if (synthesiseNow)
     {
         synthesisCounter = 0;
         for (int c = 0; c < n; ++c)

@@ -115,6 +115,19 @@ private:
     /** Bins measured at every analysis: keepBins in whole groups of four, at least one group. */
     static int measuredBins (int keep) noexcept { return keep > 4 ? (keep + 3) & ~3 : 4; }
 
+    // Kept out of processFrame, so the calls that only move samples stay short.
+   #if defined(__GNUC__)
+    __attribute__ ((noinline))
+   #elif defined(_MSC_VER)
+    __declspec (noinline)
+   #endif
+    void runHops (bool analyse, bool synthesiseNow);
+   #if defined(__GNUC__)
+    __attribute__ ((noinline))
+   #elif defined(_MSC_VER)
+    __declspec (noinline)
+   #endif
+    void joinChannels (int n);
     void buildAnalysisFrame (int channel);
     void overlapAdd (int channel);
     void fillResampling (int historyStart, int length, bool interpolate);
