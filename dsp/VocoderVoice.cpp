@@ -232,6 +232,8 @@ void VocoderVoice::releaseBuffers()
 void VocoderVoice::reset()
 {
     std::fill (ratioHistory, ratioHistory + fftSize, targetRatio);
+    lastRecordedRatio = targetRatio;
+    steadyHistory = fftSize;
     std::fill (stableCount, stableCount + halfSize, (uint8_t) 0);
     std::fill (previousMagnitudeSum, previousMagnitudeSum + halfSize, 0.0f);
     std::fill (workspace, workspace + halfSize + 1, 0.0f);
@@ -271,6 +273,13 @@ void VocoderVoice::processFrame (const float* input, float* output, int n)
         joinChannels (n);
     numChannels = n;
     ratioHistory[inputIndex] = targetRatio;
+    if (targetRatio == lastRecordedRatio)
+        steadyHistory += steadyHistory < fftSize ? 1 : 0; // N is all that is ever asked
+    else
+    {
+        lastRecordedRatio = targetRatio;
+        steadyHistory = 1;
+    }
 
     // The output is read before this call adds anything to the ring: a sample that
     // lands at (outputIndex - N) leaves exactly N calls after the input it came from.
@@ -464,6 +473,8 @@ void VocoderVoice::clearSignal()
         std::fill (outputRing[c], outputRing[c] + outputRingSize, 0.0f);
     }
     std::fill (ratioHistory, ratioHistory + fftSize, targetRatio);
+    lastRecordedRatio = targetRatio;
+    steadyHistory = fftSize;
 }
 
 void VocoderVoice::setNumChannels (int n)

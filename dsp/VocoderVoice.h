@@ -102,6 +102,11 @@ public:
     float* resampleFraction = nullptr;   // pos - trunc(pos), 0 where pos >= N
     float* resampleKeep = nullptr;       // all bits set where pos < N, else 0
     float* synthesisWindow = nullptr;    // per synthesis position: the window entry it is weighted by
+    float lastRecordedRatio = 1.0f;      // the newest ratioHistory entry
+    int32_t steadyHistory = 0;           // how many of the newest entries all equal it
+    bool resamplingSteady = false;       // the resample tables were made from a steady history
+    float resamplingRatio = 0.0f;        // of this ratio
+    int32_t resamplingLength = 0;        // over this many positions
     // Work tables of the envelope shift (see VocoderVoiceSpectral.cpp).
     float* envelopeOffset = nullptr;     // per bin: the smoothing pass's e[k] + 1e-10
     int32_t* envelopeIndex = nullptr;    // per bin: the envelope entry read below k x timbreRatio
@@ -130,7 +135,7 @@ private:
     void joinChannels (int n);
     void buildAnalysisFrame (int channel);
     void overlapAdd (int channel);
-    void fillResampling (int historyStart, int length, bool interpolate);
+    void fillResampling (int historyStart, int length);
     void fillSynthesisWindow();
     void fillEnvelopeReading();
     void updateGeometry();

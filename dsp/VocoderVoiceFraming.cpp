@@ -56,8 +56,17 @@ namespace
     }
 }
 
-void VocoderVoice::fillResampling (int historyStart, int length, bool interpolate)
+void VocoderVoice::fillResampling (int historyStart, int length)
 {
+    // While every recorded ratio is the same, the tables depend on that ratio and the length
+    // alone: the ones already there serve again.
+    const bool steady = steadyHistory >= fftSize;
+    if (steady && resamplingSteady && resamplingRatio == lastRecordedRatio && resamplingLength == length)
+        return;
+    resamplingSteady = steady;
+    resamplingRatio = lastRecordedRatio;
+    resamplingLength = length;
+
     // pos = i x ratio recorded for i, as the scalar float product. Where pos >= N the entry is
     // dropped; its index and fraction are set to 0 so that the gathers stay inside the frame.
     const int n = fftSize;
@@ -77,7 +86,6 @@ void VocoderVoice::fillResampling (int historyStart, int length, bool interpolat
             const V position = _mm_mul_ps (_mm_cvtepi32_ps (_mm_setr_epi32 (at, at + 1, at + 2, at + 3)), _mm_loadu_ps (ratio + k));
             const V keep = _mm_cmplt_ps (position, limit);
             _mm_storeu_ps (resampleKeep + at, keep);
-            if (interpolate)
             {
                 const __m128i whole = _mm_and_si128 (_mm_cvttps_epi32 (position), _mm_castps_si128 (keep));
                 _mm_storeu_si128 (reinterpret_cast<__m128i*> (resampleIndex + at), whole);
@@ -121,7 +129,7 @@ void VocoderVoice::buildAnalysisFrame (int c)
         // The oldest ratio x N inputs, stretched over N points: every partial drops by the ratio.
         // The positions are the same for both channels: channel 0 works them out.
         if (c == 0)
-            fillResampling (start, n, true);
+            fillResampling (start, n);
         int i = 0;
         for (; i + 4 <= n; i += 4)
         {
@@ -160,7 +168,7 @@ void VocoderVoice::overlapAdd (int c)
     const bool resampled = currentRatio >= 1.0f;
     // Both channels share the positions: channel 0 works them out.
     if (c == 0)
-        fillResampling (inputIndex - length, length, resampled);
+        fillResampling (inputIndex - length, length);
 
     const float* source = frame[c];
     float* ring = outputRing[c];
