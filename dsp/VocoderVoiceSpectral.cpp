@@ -42,6 +42,18 @@ namespace
         im = _mm_or_ps (_mm_and_ps (where, _mm_div_ps (im, length)), _mm_andnot_ps (where, im));
     }
 
+    // std::fill for the voice's float arrays, four at a time (the library's memset is counted
+    // byte by byte in some of its forms, and these runs are short).
+    inline void fillFloats (float* p, int count, float value) noexcept
+    {
+        const V v = _mm_set1_ps (value);
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+            _mm_storeu_ps (p + i, v);
+        for (; i < count; ++i)
+            p[i] = value;
+    }
+
     inline V select (V mask, V ifSet, V otherwise) noexcept
     {
         return _mm_or_ps (_mm_and_ps (mask, ifSet), _mm_andnot_ps (mask, otherwise));
@@ -72,9 +84,10 @@ void VocoderVoice::analyseSpectrum()
 void VocoderVoice::measureSpectrum()
 {
     const int half = halfSize;
-    std::fill (workspace, workspace + half, 0.0f);
 
     // The measured bins are whole groups of four, so every loop here runs four bins at a time.
+    // The sum starts from channel 0's magnitude itself: 0 + m is m, every magnitude being at
+    // least 1e-5. Entries from the measured bins up are not used by this analysis.
     const int groupedBins = measuredBins (keepBins);
     const V epsilonV = _mm_set1_ps (epsilon);
 
@@ -88,7 +101,7 @@ void VocoderVoice::measureSpectrum()
             const V im = _mm_loadu_ps (spectrum + k + half);
             const V m = _mm_sqrt_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (im, im), epsilonV), _mm_mul_ps (re, re)));
             _mm_store_ps (mag + k, m);
-            _mm_store_ps (workspace + k, _mm_add_ps (_mm_load_ps (workspace + k), m));
+            _mm_store_ps (workspace + k, c == 0 ? m : _mm_add_ps (_mm_load_ps (workspace + k), m));
         }
     }
 
@@ -193,10 +206,11 @@ void VocoderVoice::updatePhases (int c)
 
     if (keepBins < half)
     {
-        std::fill (step + keepBins, step + half, 1.0f);
-        std::fill (previous + keepBins, previous + half, 1.0f);
-        std::fill (step + half + keepBins, step + 2 * half, 0.0f);
-        std::fill (previous + half + keepBins, previous + 2 * half, 0.0f);
+        const int rest = half - keepBins;
+        fillFloats (step + keepBins, rest, 1.0f);
+        fillFloats (previous + keepBins, rest, 1.0f);
+        fillFloats (step + half + keepBins, rest, 0.0f);
+        fillFloats (previous + half + keepBins, rest, 0.0f);
         std::fill (stableCount + keepBins, stableCount + half, (uint8_t) 0);
     }
 }
@@ -233,10 +247,23 @@ void VocoderVoice::shiftEnvelope()
         fillEnvelopeReading();
 
     const V epsilonV = _mm_set1_ps (epsilon);
+    const V floorV = _mm_set1_ps (0.01f);
+    // Before each pass, each entry's (old + 1e-10); after a forward pass, the floor of 0.01 is
+    // applied to the stored entries here rather than inside the pass (max (0.01, y) is exactly
+    // y < 0.01 ? 0.01 : y), so the passes themselves are a multiply and two adds per bin.
     auto fillOffsets = [&] (const float* from)
     {
         for (int k = 0; k < half; k += 4)
             _mm_store_ps (offset + k, _mm_add_ps (_mm_load_ps (from + k), epsilonV));
+    };
+    auto floorAndFillOffsets = [&]
+    {
+        for (int k = 0; k < half; k += 4)
+        {
+            const V floored = _mm_max_ps (floorV, _mm_load_ps (e + k));
+            _mm_store_ps (e + k, floored);
+            _mm_store_ps (offset + k, _mm_add_ps (floored, epsilonV));
+        }
     };
 
     for (int c = 0; c < numChannels; ++c)
@@ -246,11 +273,11 @@ void VocoderVoice::shiftEnvelope()
 
         // Entries from the measured bins up are 0: cleared by reset and whenever the geometry
         // stops measuring them. The first pass reads the magnitudes themselves.
+        fillOffsets (mag);
         const float* source = mag;
         for (int cycle = 0; cycle < 2; ++cycle)
         {
             // Each step is (old + 1e-10) + (y - old) x a[k], with the sum's first term ready.
-            fillOffsets (source);
             float y = 0.0f;
             MARROWTIDE_UNROLL_4
             for (int k = half - 1; k >= 0; --k)
@@ -266,14 +293,15 @@ void VocoderVoice::shiftEnvelope()
             for (int k = 0; k < half; ++k)
             {
                 y = offset[k] + (y - e[k]) * a[k];
-                e[k] = y < 0.01f ? 0.01f : y;
+                e[k] = y;
             }
+            floorAndFillOffsets();
             source = e;
         }
 
         // The magnitude over its envelope, times the envelope read at k x timbreRatio (0.01
         // outside it).
-        const V floorFactor = _mm_set1_ps (0.01f);
+        const V floorFactor = floorV;
         const int32_t* index = envelopeIndex;
         const float* fraction = envelopeFraction;
         const float* inside = envelopeInside;
@@ -348,8 +376,8 @@ void VocoderVoice::synthesise (int c)
         out[k + half] = g * phasor[k + half];
     }
 
-    for (k = keepBins; k < half; ++k)
-        out[k] = out[k + half] = 0.0f;
+    fillFloats (out + keepBins, half - keepBins, 0.0f);
+    fillFloats (out + half + keepBins, half - keepBins, 0.0f);
 
     transform->inverse (out);
 }
