@@ -142,7 +142,7 @@ VocoderVoice::VocoderVoice (int n, float rateFactorToUse, float sampleRateToUse)
 
         for (int c = 0; c < 2; ++c)
         {
-            inputRing[c] = take<float> (n);
+            inputRing[c] = take<float> (2 * n);
             outputRing[c] = take<float> (outputRingSize);
             frame[c] = take<float> (n + 1);
             magnitude[c] = take<float> (halfSize + 1);
@@ -243,7 +243,7 @@ void VocoderVoice::reset()
     for (int c = 0; c < numChannels; ++c)
     {
         std::fill (outputRing[c], outputRing[c] + outputRingSize, 0.0f);
-        std::fill (inputRing[c], inputRing[c] + fftSize, 0.0f);
+        std::fill (inputRing[c], inputRing[c] + 2 * fftSize, 0.0f);
         std::fill (magnitude[c], magnitude[c] + halfSize + 1, 0.0f);
         std::fill (shiftedMagnitude[c], shiftedMagnitude[c] + halfSize + 1, 0.0f);
         std::fill (phaseStep[c], phaseStep[c] + fftSize, 0.0f);
@@ -286,7 +286,7 @@ void VocoderVoice::processFrame (const float* input, float* output, int n)
     const int readIndex = (outputIndex - fftSize) & outputMask;
     for (int c = 0; c < n; ++c)
     {
-        inputRing[c][inputIndex] = limitInput (input[c]);
+        inputRing[c][inputIndex] = inputRing[c][inputIndex + fftSize] = limitInput (input[c]);
         output[c] = outputRing[c][readIndex];
     }
 
@@ -469,7 +469,7 @@ void VocoderVoice::clearSignal()
 {
     for (int c = 0; c < numChannels; ++c)
     {
-        std::fill (inputRing[c], inputRing[c] + fftSize, 0.0f);
+        std::fill (inputRing[c], inputRing[c] + 2 * fftSize, 0.0f);
         std::fill (outputRing[c], outputRing[c] + outputRingSize, 0.0f);
     }
     std::fill (ratioHistory, ratioHistory + fftSize, targetRatio);

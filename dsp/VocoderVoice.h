@@ -76,7 +76,8 @@ public:
     int32_t overlapLength = 0;
 
     // Per-channel buffers exist for both channels whatever numChannels is.
-    float* inputRing[2] {};
+    float* inputRing[2] {};   // 2N: every input is stored at its slot and again N further on, so any
+                              // N consecutive inputs are one contiguous span
     float* outputRing[2] {};
     float* frame[2] {};
     float* magnitude[2] {};

@@ -30,7 +30,6 @@ namespace
                             : _mm_setr_ps (1e-10f, -1e-10f, 1e-10f, -1e-10f);
     }
 
-    inline float ditherAt (int i) noexcept { return (i & 1) != 0 ? 1e-10f : -1e-10f; }
 
     inline float maskOf (bool set) noexcept
     {
@@ -130,15 +129,13 @@ void VocoderVoice::buildAnalysisFrame (int c)
         // The positions are the same for both channels: channel 0 works them out.
         if (c == 0)
             fillResampling (start, n);
-        int i = 0;
-        for (; i + 4 <= n; i += 4)
+        // The ring holds every input twice, so slot start + j + 1 needs no wrapping.
+        const float* oldest = in + start;
+        for (int i = 0; i < n; i += 4)
         {
             const int32_t* j = resampleIndex + i;
-            const int a0 = (start + j[0]) & inputMask, a1 = (start + j[1]) & inputMask;
-            const int a2 = (start + j[2]) & inputMask, a3 = (start + j[3]) & inputMask;
-            const V a = _mm_setr_ps (in[a0], in[a1], in[a2], in[a3]);
-            const V b = _mm_setr_ps (in[(a0 + 1) & inputMask], in[(a1 + 1) & inputMask],
-                                     in[(a2 + 1) & inputMask], in[(a3 + 1) & inputMask]);
+            const V a = _mm_setr_ps (oldest[j[0]], oldest[j[1]], oldest[j[2]], oldest[j[3]]);
+            const V b = _mm_setr_ps (oldest[j[0] + 1], oldest[j[1] + 1], oldest[j[2] + 1], oldest[j[3] + 1]);
             const V sample = _mm_mul_ps (_mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), _mm_loadu_ps (resampleFraction + i))),
                                          _mm_loadu_ps (window + i));
             _mm_storeu_ps (out + i, _mm_add_ps (keepWhere (_mm_loadu_ps (resampleKeep + i), sample), ditherFrom (i)));
@@ -146,20 +143,11 @@ void VocoderVoice::buildAnalysisFrame (int c)
         return;
     }
 
-    // Two contiguous spans of the ring: from the oldest slot to its end, then from its start.
-    const int firstSpan = n - start;
-    const struct { const float* source; int from, to; } spans[2] = { { in + start, 0, firstSpan }, { in, firstSpan, n } };
-    for (const auto& span : spans)
-    {
-        float* target = out + span.from;
-        const int count = span.to - span.from;
-        int k = 0;
-        for (; k + 4 <= count; k += 4)
-            _mm_storeu_ps (target + k, _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (window + span.from + k), _mm_loadu_ps (span.source + k)),
-                                                   ditherFrom (span.from + k)));
-        for (; k < count; ++k)
-            target[k] = window[span.from + k] * span.source[k] + ditherAt (span.from + k);
-    }
+    // The last N inputs, oldest first, as one span of the doubled ring.
+    const float* oldest = in + start;
+    const V ditherV = ditherFrom (0);
+    for (int i = 0; i < n; i += 4)
+        _mm_storeu_ps (out + i, _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (window + i), _mm_loadu_ps (oldest + i)), ditherV));
 }
 
 void VocoderVoice::overlapAdd (int c)
