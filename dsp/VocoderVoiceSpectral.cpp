@@ -211,7 +211,11 @@ void VocoderVoice::updatePhases (int c)
         fillFloats (previous + keepBins, rest, 1.0f);
         fillFloats (step + half + keepBins, rest, 0.0f);
         fillFloats (previous + half + keepBins, rest, 0.0f);
-        std::fill (stableCount + keepBins, stableCount + half, (uint8_t) 0);
+        int k0 = keepBins;
+        for (; k0 + 16 <= half; k0 += 16)
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (stableCount + k0), _mm_setzero_si128());
+        for (; k0 < half; ++k0)
+            stableCount[k0] = 0;
     }
 }
 
@@ -256,13 +260,14 @@ void VocoderVoice::shiftEnvelope()
         for (int k = 0; k < half; k += 4)
             _mm_store_ps (offset + k, _mm_add_ps (_mm_load_ps (from + k), epsilonV));
     };
-    auto floorAndFillOffsets = [&]
+    auto floorAndFillOffsets = [&] (bool offsetsToo)
     {
         for (int k = 0; k < half; k += 4)
         {
             const V floored = _mm_max_ps (floorV, _mm_load_ps (e + k));
             _mm_store_ps (e + k, floored);
-            _mm_store_ps (offset + k, _mm_add_ps (floored, epsilonV));
+            if (offsetsToo)
+                _mm_store_ps (offset + k, _mm_add_ps (floored, epsilonV));
         }
     };
 
@@ -295,7 +300,7 @@ void VocoderVoice::shiftEnvelope()
                 y = offset[k] + (y - e[k]) * a[k];
                 e[k] = y;
             }
-            floorAndFillOffsets();
+            floorAndFillOffsets (cycle == 0);
             source = e;
         }
 
