@@ -106,6 +106,7 @@ namespace
             layout.outputBuses.add (juce::AudioChannelSet::stereo());
             processor.setBusesLayout (layout);
             setParameter ("toggleSize", 1.0f); // both wheels shown: the timbre stage runs
+            setParameter ("timbWheelPar", 3.0f / 12.0f + 0.5f); // timbre wheel +3 of its 12 semitones
             setParameter ("midiOptions", multi ? 0.0f : 1.0f);
             if (! multi)
                 setParameter ("mainWheelPar", 5.0f / 12.0f + 0.5f); // +5 of the 12-semitone range
@@ -171,8 +172,9 @@ namespace
                 spectrum[c] = fftwf_alloc_complex (fftSize / 2 + 1);
                 std::fill (time[c], time[c] + fftSize, 0.0f);
             }
-            forwardPlan = fftwf_plan_dft_r2c_1d (fftSize, time[0], spectrum[0], FFTW_MEASURE);
-            inversePlan = fftwf_plan_dft_c2r_1d (fftSize, spectrum[0], time[0], FFTW_MEASURE);
+            // Planned without timing runs, so the plan and its count are the same on every run.
+            forwardPlan = fftwf_plan_dft_r2c_1d (fftSize, time[0], spectrum[0], FFTW_ESTIMATE);
+            inversePlan = fftwf_plan_dft_c2r_1d (fftSize, spectrum[0], time[0], FFTW_ESTIMATE);
         }
 
         ~FftwFloor() override
@@ -291,9 +293,9 @@ namespace
         }
         list.push_back ({ "engine-multi8", "8 voices at -12 -7 -5 0 +4 +7 +12 +16 st (multi mode), timbre on", false, []
                           { return std::make_unique<Voices> (multiModeNotes, 3.0f); } });
-        list.push_back ({ "process-single-up5", "processBlock, single mode +5 st, both wheels (512-frame blocks)", false, []
+        list.push_back ({ "process-single-up5", "processBlock, single mode, pitch +5 st, timbre +3 st (512-frame blocks)", false, []
                           { return std::make_unique<Processor> (sampleRate, 512, false); } });
-        list.push_back ({ "process-multi8", "processBlock, multi mode, 8 held notes, both wheels (512-frame blocks)", false, []
+        list.push_back ({ "process-multi8", "processBlock, multi mode, the 8 notes above, timbre +3 st (512-frame blocks)", false, []
                           { return std::make_unique<Processor> (sampleRate, 512, true); } });
 #if MARROWTIDE_BENCH_RUBBERBAND
         list.push_back ({ "rubberband-r2", "Rubber Band R2 (faster engine), +5 st, formants preserved", false, []

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build and the tests need, when missing.
+# Installs the Debian 12 packages the build and the tests need, when missing; packages named
+# as arguments are added to the list (the benchmarks name their own).
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
     libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
     libxcursor-dev libxext-dev libxcomposite-dev libasound2-dev libcurl4-openssl-dev
     xvfb xauth x11-utils
+    "$@"
 )
 
 missing=()
