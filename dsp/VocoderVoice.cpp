@@ -136,6 +136,8 @@ VocoderVoice::VocoderVoice (int n, float rateFactorToUse, float sampleRateToUse)
         resampleKeep = take<float> (n);
         synthesisWindow = take<float> (n);
         envelopeOffset = take<float> (halfSize);
+        secondEnvelope = take<float> (halfSize + 1);
+        secondEnvelopeOffset = take<float> (halfSize);
         envelopeIndex = take<int32_t> (halfSize);
         envelopeFraction = take<float> (halfSize);
         envelopeInside = take<float> (halfSize);
@@ -224,6 +226,8 @@ void VocoderVoice::releaseBuffers()
     release (resampleKeep);
     release (synthesisWindow);
     release (envelopeOffset);
+    release (secondEnvelope);
+    release (secondEnvelopeOffset);
     release (envelopeIndex);
     release (envelopeFraction);
     release (envelopeInside);

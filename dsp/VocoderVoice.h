@@ -110,6 +110,8 @@ public:
     int32_t resamplingLength = 0;        // over this many positions
     // Work tables of the envelope shift (see VocoderVoiceSpectral.cpp).
     float* envelopeOffset = nullptr;     // per bin: the smoothing pass's e[k] + 1e-10
+    float* secondEnvelope = nullptr;     // channel 1's envelope (channel 0's is workspace)
+    float* secondEnvelopeOffset = nullptr;
     int32_t* envelopeIndex = nullptr;    // per bin: the envelope entry read below k x timbreRatio
     float* envelopeFraction = nullptr;   // per bin: how far past it
     float* envelopeInside = nullptr;     // per bin: all bits set when the read lies inside the envelope

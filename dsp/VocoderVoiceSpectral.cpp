@@ -243,9 +243,11 @@ void VocoderVoice::fillEnvelopeReading()
 void VocoderVoice::shiftEnvelope()
 {
     const int half = halfSize;
+    const int channels = numChannels;
     const float* a = envelopeCoefficient;
-    float* e = workspace;
-    float* offset = envelopeOffset; // each pass's e[k] + 1e-10, worked out before the pass
+    // Each channel's envelope, and each pass's e[k] + 1e-10 worked out before the pass.
+    float* envelope[2] = { workspace, secondEnvelope };
+    float* offset[2] = { envelopeOffset, secondEnvelopeOffset };
 
     if (std::memcmp (&envelopeReadingRatio, &timbreRatio, sizeof timbreRatio) != 0)
         fillEnvelopeReading();
@@ -255,58 +257,108 @@ void VocoderVoice::shiftEnvelope()
     // Before each pass, each entry's (old + 1e-10); after a forward pass, the floor of 0.01 is
     // applied to the stored entries here rather than inside the pass (max (0.01, y) is exactly
     // y < 0.01 ? 0.01 : y), so the passes themselves are a multiply and two adds per bin.
-    auto fillOffsets = [&] (const float* from)
+    auto fillOffsets = [&] (int c, const float* from)
     {
         for (int k = 0; k < half; k += 4)
-            _mm_store_ps (offset + k, _mm_add_ps (_mm_load_ps (from + k), epsilonV));
+            _mm_store_ps (offset[c] + k, _mm_add_ps (_mm_load_ps (from + k), epsilonV));
     };
-    auto floorAndFillOffsets = [&] (bool offsetsToo)
+    auto floorAndFillOffsets = [&] (int c, bool offsetsToo)
     {
+        float* e = envelope[c];
         for (int k = 0; k < half; k += 4)
         {
             const V floored = _mm_max_ps (floorV, _mm_load_ps (e + k));
             _mm_store_ps (e + k, floored);
             if (offsetsToo)
-                _mm_store_ps (offset + k, _mm_add_ps (floored, epsilonV));
+                _mm_store_ps (offset[c] + k, _mm_add_ps (floored, epsilonV));
         }
     };
 
-    for (int c = 0; c < numChannels; ++c)
+    // Each step is (old + 1e-10) + (y - old) x a[k], with the sum's first term ready. Two
+    // channels run their chains side by side in one loop: each is a long dependency chain, so
+    // the processor overlaps them; every value is computed as for one channel alone.
+    auto backward = [&] (const float* const* source)
     {
-        const float* mag = magnitude[c];
-        float* shifted = shiftedMagnitude[c];
-
-        // Entries from the measured bins up are 0: cleared by reset and whenever the geometry
-        // stops measuring them. The first pass reads the magnitudes themselves.
-        fillOffsets (mag);
-        const float* source = mag;
-        for (int cycle = 0; cycle < 2; ++cycle)
+        if (channels == 2)
         {
-            // Each step is (old + 1e-10) + (y - old) x a[k], with the sum's first term ready.
-            float y = 0.0f;
+            const float *s0 = source[0], *s1 = source[1], *o0 = offset[0], *o1 = offset[1];
+            float *e0 = envelope[0], *e1 = envelope[1];
+            float y0 = 0.0f, y1 = 0.0f;
             MARROWTIDE_UNROLL_4
             for (int k = half - 1; k >= 0; --k)
             {
-                y = offset[k] + (y - source[k]) * a[k];
-                e[k] = y;
+                y0 = o0[k] + (y0 - s0[k]) * a[k];
+                y1 = o1[k] + (y1 - s1[k]) * a[k];
+                e0[k] = y0;
+                e1[k] = y1;
             }
-
-            // The smoother carries the value before the floor; only the stored entry is floored.
-            fillOffsets (e);
-            y = 0.0f;
+            return;
+        }
+        const float *s0 = source[0], *o0 = offset[0];
+        float* e0 = envelope[0];
+        float y = 0.0f;
+        MARROWTIDE_UNROLL_4
+        for (int k = half - 1; k >= 0; --k)
+        {
+            y = o0[k] + (y - s0[k]) * a[k];
+            e0[k] = y;
+        }
+    };
+    // The smoother carries the value before the floor; only the stored entry is floored (after
+    // the pass, in floorAndFillOffsets).
+    auto forward = [&]
+    {
+        if (channels == 2)
+        {
+            const float *o0 = offset[0], *o1 = offset[1];
+            float *e0 = envelope[0], *e1 = envelope[1];
+            float y0 = 0.0f, y1 = 0.0f;
             MARROWTIDE_UNROLL_4
             for (int k = 0; k < half; ++k)
             {
-                y = offset[k] + (y - e[k]) * a[k];
-                e[k] = y;
+                y0 = o0[k] + (y0 - e0[k]) * a[k];
+                y1 = o1[k] + (y1 - e1[k]) * a[k];
+                e0[k] = y0;
+                e1[k] = y1;
             }
-            floorAndFillOffsets (cycle == 0);
-            source = e;
+            return;
         }
+        const float* o0 = offset[0];
+        float* e0 = envelope[0];
+        float y = 0.0f;
+        MARROWTIDE_UNROLL_4
+        for (int k = 0; k < half; ++k)
+        {
+            y = o0[k] + (y - e0[k]) * a[k];
+            e0[k] = y;
+        }
+    };
+
+    // Entries from the measured bins up are 0: cleared by reset and whenever the geometry stops
+    // measuring them. The first pass reads the magnitudes themselves.
+    const float* source[2] = { magnitude[0], magnitude[1] };
+    for (int c = 0; c < channels; ++c)
+        fillOffsets (c, magnitude[c]);
+    for (int cycle = 0; cycle < 2; ++cycle)
+    {
+        backward (source);
+        for (int c = 0; c < channels; ++c)
+            fillOffsets (c, envelope[c]);
+        forward();
+        for (int c = 0; c < channels; ++c)
+            floorAndFillOffsets (c, cycle == 0);
+        source[0] = envelope[0];
+        source[1] = envelope[1];
+    }
+
+    for (int c = 0; c < channels; ++c)
+    {
+        const float* mag = magnitude[c];
+        const float* e = envelope[c];
+        float* shifted = shiftedMagnitude[c];
 
         // The magnitude over its envelope, times the envelope read at k x timbreRatio (0.01
         // outside it).
-        const V floorFactor = floorV;
         const int32_t* index = envelopeIndex;
         const float* fraction = envelopeFraction;
         const float* inside = envelopeInside;
@@ -317,7 +369,7 @@ void VocoderVoice::shiftEnvelope()
             const V hi = _mm_setr_ps (e[j[0] + 1], e[j[1] + 1], e[j[2] + 1], e[j[3] + 1]);
             const V read = _mm_add_ps (lo, _mm_mul_ps (_mm_sub_ps (hi, lo), _mm_load_ps (fraction + k)));
             const V readInside = _mm_load_ps (inside + k);
-            const V factor = _mm_or_ps (_mm_and_ps (readInside, read), _mm_andnot_ps (readInside, floorFactor));
+            const V factor = _mm_or_ps (_mm_and_ps (readInside, read), _mm_andnot_ps (readInside, floorV));
             const V ratio = _mm_div_ps (_mm_load_ps (mag + k), _mm_load_ps (e + k));
             _mm_store_ps (shifted + k, _mm_mul_ps (ratio, factor));
         }
