@@ -108,6 +108,7 @@ public:
     bool resamplingSteady = false;       // the resample tables were made from a steady history
     float resamplingRatio = 0.0f;        // of this ratio
     int32_t resamplingLength = 0;        // over this many positions
+    bool resamplingAllKept = false;      // no position of the tables reaches past the frame
     // Work tables of the envelope shift (see VocoderVoiceSpectral.cpp).
     float* envelopeOffset = nullptr;     // per bin: the smoothing pass's e[k] + 1e-10
     float* secondEnvelope = nullptr;     // channel 1's envelope (channel 0's is workspace)

@@ -65,6 +65,7 @@ void VocoderVoice::fillResampling (int historyStart, int length)
     resamplingSteady = steady;
     resamplingRatio = lastRecordedRatio;
     resamplingLength = length;
+    __m128i allKept = _mm_set1_epi32 (-1);
 
     // pos = i x ratio recorded for i, as the scalar float product. Where pos >= N the entry is
     // dropped; its index and fraction are set to 0 so that the gathers stay inside the frame.
@@ -85,6 +86,7 @@ void VocoderVoice::fillResampling (int historyStart, int length)
             const V position = _mm_mul_ps (_mm_cvtepi32_ps (_mm_setr_epi32 (at, at + 1, at + 2, at + 3)), _mm_loadu_ps (ratio + k));
             const V keep = _mm_cmplt_ps (position, limit);
             _mm_storeu_ps (resampleKeep + at, keep);
+            allKept = _mm_and_si128 (allKept, _mm_castps_si128 (keep));
             {
                 const __m128i whole = _mm_and_si128 (_mm_cvttps_epi32 (position), _mm_castps_si128 (keep));
                 _mm_storeu_si128 (reinterpret_cast<__m128i*> (resampleIndex + at), whole);
@@ -98,11 +100,15 @@ void VocoderVoice::fillResampling (int historyStart, int length)
             const bool keep = position < (float) n;
             const int whole = keep ? (int) position : 0;
             resampleKeep[at] = maskOf (keep);
+            if (! keep)
+                allKept = _mm_setzero_si128();
             resampleIndex[at] = whole;
             resampleFraction[at] = keep ? position - (float) whole : 0.0f;
         }
         i += spanLength;
     }
+    // With every position kept, the framing skips the masking.
+    resamplingAllKept = _mm_movemask_epi8 (allKept) == 0xffff;
 }
 
 void VocoderVoice::fillSynthesisWindow()
@@ -178,6 +184,7 @@ void VocoderVoice::overlapAdd (int c)
         const float* weight = synthesisWindow + from;
 
         int k = 0;
+        const bool allKept = resamplingAllKept;
         for (; k + 4 <= count; k += 4)
         {
             const V keep = _mm_loadu_ps (keepMask + k);
@@ -189,11 +196,12 @@ void VocoderVoice::overlapAdd (int c)
             if (adding)
             {
                 const V old = _mm_loadu_ps (slot + k);
-                _mm_storeu_ps (slot + k, select (keep, _mm_add_ps (old, value), old));
+                const V sum = _mm_add_ps (old, value);
+                _mm_storeu_ps (slot + k, allKept ? sum : select (keep, sum, old));
             }
             else
             {
-                _mm_storeu_ps (slot + k, keepWhere (keep, value));
+                _mm_storeu_ps (slot + k, allKept ? value : keepWhere (keep, value));
             }
         }
         for (; k < count; ++k)
