@@ -39,7 +39,7 @@ namespace hosted
         auto instance = create (44100.0, 512);
         if (instance == nullptr)
             return fail ("no instance");
-        run (*instance, signals::sine (440.0, 44100.0, 8192));
+        run (*instance, hosted::buffer (signals::sine (440.0, 44100.0, 8192)));
 
         {
             std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
@@ -89,7 +89,7 @@ namespace hosted
             pump (200);
         }
 
-        run (*instance, signals::sine (440.0, 44100.0, 2048));
+        run (*instance, hosted::buffer (signals::sine (440.0, 44100.0, 2048)));
         instance.reset();
         pump (100);
         std::cout << passed << std::endl;
