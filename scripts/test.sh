@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with JUCE's debug checks on, and
-# runs every test (the GUI and host tests under a virtual X display).
+# runs every test (the GUI and host tests under a virtual X display); then the
+# same tests under the sanitizers (scripts/test-sanitizers.sh), unless
+# MARROWTIDE_SKIP_SANITIZERS=1 asks for the plain run alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -14,7 +16,14 @@ cmake --build "$build" --parallel "$(nproc)"
 # shows itself; the run fails either way.
 cd "$build"
 display="$root/scripts/with-display.sh"
+failed=0
 if ! "$display" ctest --output-on-failure --timeout 900 -j "$(nproc)"; then
     "$display" ctest --rerun-failed --output-on-failure --timeout 900 -V || true
-    exit 1
+    failed=1
 fi
+
+cd "$root"
+if [ "${MARROWTIDE_SKIP_SANITIZERS:-0}" != 1 ]; then
+    scripts/test-sanitizers.sh || failed=1
+fi
+exit $failed

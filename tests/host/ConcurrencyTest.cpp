@@ -17,11 +17,6 @@ namespace
     constexpr double rate = 44100.0;
     constexpr int blockSize = 256;
 
-    bool haveDisplay()
-    {
-        return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-    }
-
     /** What the audio thread did: blocks processed and non-finite samples seen. */
     struct AudioReport
     {
@@ -87,7 +82,7 @@ namespace
 
 TEST (Concurrency, AudioAutomationStateAndEditorTogether)
 {
-    if (! haveDisplay())
+    if (! hosted::haveDisplay())
         GTEST_SKIP() << "needs an X display: run under xvfb-run";
 
     auto instance = hosted::create (rate, blockSize);

@@ -17,11 +17,6 @@ namespace
         return runChild ({ self.getFullPathName(), option });
     }
 
-    bool haveDisplay()
-    {
-        return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-    }
-
     constexpr const char* leakReport = "Leaked objects detected";
     constexpr const char* passed = "EDITOR CHECK PASSED";
 }
@@ -107,7 +102,7 @@ namespace hosted
 
 TEST (EditorInHost, OpensResizesTogglesAndClosesWithoutCrashOrLeak)
 {
-    if (! haveDisplay())
+    if (! hosted::haveDisplay())
         GTEST_SKIP() << "needs an X display: run under xvfb-run";
 
     const auto run = runThisExecutableWith (hosted::editorChildOption);

@@ -50,6 +50,11 @@ namespace hosted
             p->setValue (normalisedValue);
     }
 
+    bool haveDisplay()
+    {
+        return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+    }
+
     void pump (int milliseconds)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);

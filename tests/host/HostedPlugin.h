@@ -26,6 +26,9 @@ namespace hosted
     /** Sets a parameter (normalised value) as a host's automation would. */
     void set (juce::AudioPluginInstance& instance, const juce::String& name, float normalisedValue);
 
+    /** Whether an X display is there to show editors on. */
+    bool haveDisplay();
+
     /** Runs the message loop for the given time. */
     void pump (int milliseconds);
 

@@ -14,15 +14,6 @@
  #endif
 #endif
 
-#if defined(MARROWTIDE_SANITIZER_HEAP)
- #include <sanitizer/allocator_interface.h>
- #define MARROWTIDE_COUNTING 1
-#elif defined(__GLIBC__)
- #define MARROWTIDE_COUNTING 1
-#else
- #define MARROWTIDE_COUNTING 0
-#endif
-
 namespace
 {
     // A trivially constructed thread_local: reading it allocates nothing, which
@@ -40,6 +31,10 @@ namespace
 
 #if defined(MARROWTIDE_SANITIZER_HEAP)
 
+// The sanitizer runtimes' hook registration (GCC ships no header that declares it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*onMalloc) (const volatile void*, std::size_t),
+                                                          void (*onFree) (const volatile void*));
+
 namespace
 {
     // The sanitizer calls this for every block its heap hands out, before the caller
@@ -56,7 +51,7 @@ namespace
 
 bool allocations::available() { return hooksInstalled != 0; }
 
-#elif MARROWTIDE_COUNTING
+#elif defined(__GLIBC__)
 
 // glibc's own entry points, which these replacements forward to once they have counted.
 extern "C" void* __libc_malloc (std::size_t);
