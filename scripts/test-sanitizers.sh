@@ -2,7 +2,9 @@
 # The tests again under the sanitizers, each build with JUCE's debug checks on:
 #   1. every test under AddressSanitizer + UndefinedBehaviorSanitizer (any report
 #      ends the test that caused it), in build/asan;
-#   2. the host-level concurrency test under ThreadSanitizer, in build/tsan.
+#   2. the two concurrency tests under ThreadSanitizer, in build/tsan: the built
+#      bundle through JUCE's VST3 hosting, and the processor with its editor in
+#      one process.
 # Only the targets these runs need are built. The ThreadSanitizer suppressions in
 # tests/sanitizers/ name JUCE's own code only, never ours.
 # Called by scripts/test.sh after the plain suite; runs on its own too.
@@ -24,7 +26,8 @@ SECONDS=0
 # --- AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite ----------
 asan=${MARROWTIDE_ASAN_BUILD:-build/asan}
 configure "$asan" -DMARROWTIDE_SANITIZE=address,undefined
-cmake --build "$asan" --target dsp_tests processor_tests editor_tests host_tests --parallel "$jobs"
+cmake --build "$asan" --target dsp_tests processor_tests editor_tests editor_thread_tests host_tests \
+    --parallel "$jobs"
 
 export ASAN_OPTIONS="detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1"
@@ -35,20 +38,20 @@ fi
 echo "AddressSanitizer + UndefinedBehaviorSanitizer stage: ${SECONDS} s"
 SECONDS=0
 
-# --- ThreadSanitizer: the audio, automation, state and editor threads together --
+# --- ThreadSanitizer: audio, automation, state and editor threads together -----
 tsan=${MARROWTIDE_TSAN_BUILD:-build/tsan}
-# The tests are listed when ctest runs rather than straight after the link, so
-# that listing them runs under the address-space setting below too.
+# Listed by ctest, not straight after the link, so that these executables
+# only ever run under the address-space setting below.
 configure "$tsan" -DMARROWTIDE_SANITIZE=thread -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST
-cmake --build "$tsan" --target host_tests --parallel "$jobs"
+cmake --build "$tsan" --target host_tests editor_thread_tests --parallel "$jobs"
 
 # Kernels that randomise mmap more widely than GCC 12's ThreadSanitizer expects
 # stop it at start-up ("unexpected memory mapping"); without address-space
-# randomisation for this one process its shadow memory always fits.
+# randomisation for these runs its shadow memory always fits.
 export TSAN_OPTIONS="suppressions=$root/tests/sanitizers/tsan-juce.supp:second_deadlock_stack=1:history_size=4"
-if ! setarch "$(uname -m)" -R "$display" "$tsan/tests/host/host_tests" --gtest_filter='Concurrency.*'; then
-    failed=1
-fi
+tsanRun() { setarch "$(uname -m)" -R "$display" "$@"; }
+tsanRun "$tsan/tests/host/host_tests" --gtest_filter='Concurrency.*' || failed=1
+tsanRun "$tsan/tests/editor/editor_thread_tests" || failed=1
 echo "ThreadSanitizer stage: ${SECONDS} s"
 
 exit $failed

@@ -5,79 +5,14 @@
 // any unsynchronised access among them is reported and fails the run; in
 // every build the plug-in must keep producing finite audio and keep working.
 
+#include "BusyHost.h"
 #include "HostedPlugin.h"
 #include <gtest/gtest.h>
-#include <atomic>
-#include <chrono>
-#include <cmath>
-#include <thread>
 
 namespace
 {
     constexpr double rate = 44100.0;
     constexpr int blockSize = 256;
-
-    /** What the audio thread did: blocks processed and non-finite samples seen. */
-    struct AudioReport
-    {
-        long blocks = 0;
-        long nonFinite = 0;
-    };
-
-    AudioReport processUntil (juce::AudioPluginInstance& instance, const std::atomic<bool>& stop)
-    {
-        AudioReport report;
-        const auto tone = signals::sine (330.0, rate, blockSize);
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-
-        for (int block = 0; ! stop.load (std::memory_order_relaxed); ++block)
-        {
-            for (int c = 0; c < 2; ++c)
-                buffer.copyFrom (c, 0, tone.data(), blockSize);
-
-            // A note held for four blocks, and the pitch wheel swept meanwhile.
-            midi.clear();
-            const int note = 48 + (block / 4) % 12;
-            if (block % 4 == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
-            midi.addEvent (juce::MidiMessage::pitchWheel (1, (block * 997) % 16384), blockSize / 2);
-            if (block % 4 == 3)
-                midi.addEvent (juce::MidiMessage::noteOff (1, note), blockSize - 1);
-
-            instance.processBlock (buffer, midi);
-            ++report.blocks;
-
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < blockSize; ++i)
-                    if (! std::isfinite (buffer.getSample (c, i)))
-                        ++report.nonFinite;
-        }
-        return report;
-    }
-
-    /** Moves the plug-in's own parameters (not the VST3 layer's MIDI CC stand-ins)
-        to pseudo-random values, as a host's automation lanes would. */
-    long automateUntil (juce::AudioPluginInstance& instance, const std::atomic<bool>& stop)
-    {
-        juce::Array<juce::AudioProcessorParameter*> automated;
-        for (auto* p : instance.getParameters())
-            if (! p->getName (100).startsWith ("MIDI CC "))
-                automated.add (p);
-
-        juce::Random random (17);
-        long changes = 0;
-        while (! stop.load (std::memory_order_relaxed))
-        {
-            for (auto* p : automated)
-            {
-                p->setValue (random.nextFloat());
-                ++changes;
-            }
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
-        return changes;
-    }
 }
 
 TEST (Concurrency, AudioAutomationStateAndEditorTogether)
@@ -91,11 +26,26 @@ TEST (Concurrency, AudioAutomationStateAndEditorTogether)
     juce::MemoryBlock startState;
     instance->getStateInformation (startState);
 
+    // The plug-in's own parameters, not the VST3 layer's MIDI CC stand-ins.
+    juce::Array<juce::AudioProcessorParameter*> automated;
+    for (auto* p : instance->getParameters())
+        if (! p->getName (100).startsWith ("MIDI CC "))
+            automated.add (p);
+
     std::atomic<bool> stop { false };
-    AudioReport audio;
+    busyhost::AudioReport audio;
     long parameterChanges = 0;
-    std::thread audioThread ([&] { audio = processUntil (*instance, stop); });
-    std::thread automationThread ([&] { parameterChanges = automateUntil (*instance, stop); });
+    std::thread audioThread ([&]
+    {
+        audio = busyhost::processUntil (stop, blockSize, [&] (auto& buffer, auto& midi, int)
+        {
+            instance->processBlock (buffer, midi);
+        });
+    });
+    std::thread automationThread ([&]
+    {
+        parameterChanges = busyhost::automateUntil (stop, automated, [] (auto& p, float value) { p.setValue (value); });
+    });
 
     // The message thread: open the editor in a window, let it run its timers and
     // paint, save and restore the state while it is open, close it; again and
@@ -105,7 +55,11 @@ TEST (Concurrency, AudioAutomationStateAndEditorTogether)
     while (std::chrono::steady_clock::now() < until || editorsOpened < 3)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
+        if (editor == nullptr)
+        {
+            ADD_FAILURE() << "no editor";   // not an ASSERT: the threads must still be joined
+            break;
+        }
         ++editorsOpened;
         {
             juce::DocumentWindow window ("Host", juce::Colours::black, 0);
