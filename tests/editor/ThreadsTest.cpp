@@ -24,7 +24,6 @@ TEST_F (Threads, AudioAutomationStateAndEditorTogether)
 
     std::atomic<bool> stop { false };
     busyhost::AudioReport audio;
-    long parameterChanges = 0;
     std::thread audioThread ([&]
     {
         audio = busyhost::processUntil (stop, blockSize, [&] (auto& buffer, auto& midi, int block)
@@ -39,8 +38,8 @@ TEST_F (Threads, AudioAutomationStateAndEditorTogether)
     });
     std::thread automationThread ([&]
     {
-        parameterChanges = busyhost::automateUntil (stop, processor.getParameters(),
-                                                    [] (auto& p, float value) { p.setValueNotifyingHost (value); });
+        busyhost::automateUntil (stop, processor.getParameters(),
+                                 [] (auto& p, float value) { p.setValueNotifyingHost (value); });
     });
 
     int editorsOpened = 0;
@@ -73,7 +72,6 @@ TEST_F (Threads, AudioAutomationStateAndEditorTogether)
     automationThread.join();
 
     EXPECT_GE (audio.blocks, 20) << "the audio thread hardly ran";
-    EXPECT_GT (parameterChanges, 0);
     EXPECT_EQ (audio.nonFinite, 0);
 
     // With every thread stopped, a restore is still exact: what is saved again

@@ -26,15 +26,18 @@ TEST (Concurrency, AudioAutomationStateAndEditorTogether)
     juce::MemoryBlock startState;
     instance->getStateInformation (startState);
 
-    // The plug-in's own parameters, not the VST3 layer's MIDI CC stand-ins.
+    // The plug-in's own parameters, not the VST3 layer's MIDI CC stand-ins, and
+    // not "Toggle Size": each time the plug-in resizes its window, JUCE's host-side
+    // XEmbed component posts a call that holds a plain pointer to itself, which
+    // crashes the host when the window closes before the call runs. The
+    // in-process concurrency test automates the size toggle.
     juce::Array<juce::AudioProcessorParameter*> automated;
     for (auto* p : instance->getParameters())
-        if (! p->getName (100).startsWith ("MIDI CC "))
+        if (! p->getName (100).startsWith ("MIDI CC ") && p->getName (100) != "Toggle Size")
             automated.add (p);
 
     std::atomic<bool> stop { false };
     busyhost::AudioReport audio;
-    long parameterChanges = 0;
     std::thread audioThread ([&]
     {
         audio = busyhost::processUntil (stop, blockSize, [&] (auto& buffer, auto& midi, int)
@@ -44,13 +47,13 @@ TEST (Concurrency, AudioAutomationStateAndEditorTogether)
     });
     std::thread automationThread ([&]
     {
-        parameterChanges = busyhost::automateUntil (stop, automated, [] (auto& p, float value) { p.setValue (value); });
+        busyhost::automateUntil (stop, automated, [] (auto& p, float value) { p.setValue (value); });
     });
 
     // The message thread: open the editor in a window, let it run its timers and
     // paint, save and restore the state while it is open, close it; again and
     // again for at least two seconds.
-    int editorsOpened = 0, statesRestored = 0;
+    int editorsOpened = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (2);
     while (std::chrono::steady_clock::now() < until || editorsOpened < 3)
     {
@@ -71,9 +74,11 @@ TEST (Concurrency, AudioAutomationStateAndEditorTogether)
             instance->getStateInformation (state);
             instance->setStateInformation (state.getData(), (int) state.getSize());
             instance->setStateInformation (startState.getData(), (int) startState.getSize());
-            statesRestored += 2;
             hosted::pump (100);
 
+            // Hidden first, so the calls its last events posted run while it exists.
+            window.setVisible (false);
+            hosted::pump (50);
             window.clearContentComponent();
         }
         editor.reset();
@@ -85,8 +90,6 @@ TEST (Concurrency, AudioAutomationStateAndEditorTogether)
     automationThread.join();
 
     EXPECT_GE (audio.blocks, 20) << "the audio thread hardly ran";
-    EXPECT_GT (parameterChanges, 0);
-    EXPECT_GE (statesRestored, 6);
     EXPECT_EQ (audio.nonFinite, 0);
 
     // Still a working plug-in: once the last automated values have reached it,

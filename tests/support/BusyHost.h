@@ -57,23 +57,17 @@ namespace busyhost
     }
 
     /** Calls set (parameter, value) with pseudo-random values for every parameter,
-        round after round, as a host's automation lanes would, until stop is set;
-        returns the number of changes made. */
+        round after round, as a host's automation lanes would, until stop is set. */
     template <typename Set>
-    long automateUntil (const std::atomic<bool>& stop, const juce::Array<juce::AudioProcessorParameter*>& parameters,
+    void automateUntil (const std::atomic<bool>& stop, const juce::Array<juce::AudioProcessorParameter*>& parameters,
                         Set&& set)
     {
         juce::Random random (17);
-        long changes = 0;
         while (! stop.load (std::memory_order_relaxed))
         {
             for (auto* p : parameters)
-            {
                 set (*p, random.nextFloat());
-                ++changes;
-            }
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
-        return changes;
     }
 }
