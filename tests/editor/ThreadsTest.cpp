@@ -46,11 +46,11 @@ TEST_F (Threads, AudioAutomationStateAndEditorTogether)
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (1500);
     while (std::chrono::steady_clock::now() < until || editorsOpened < 3)
     {
-        auto& main = openEditor().content->mainSnapButton;
+        auto& snap = openEditor().content->mainSnapButton;
         ++editorsOpened;
         for (int step = 0; step < 20; ++step)
         {
-            main.setToggleState (step % 4 < 2, juce::sendNotificationSync);
+            snap.setToggleState (step % 4 < 2, juce::sendNotificationSync);
             juce::ModifierKeys::currentModifiers = step % 2 == 0 ? juce::ModifierKeys (juce::ModifierKeys::shiftModifier)
                                                                  : juce::ModifierKeys();
             panel().timerCallback();
