@@ -4,11 +4,18 @@
 #include "ProcessorFixture.h"
 #include <cstdlib>
 
-using AllocationTest = ProcessorFixture;
+class AllocationTest : public ProcessorFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (! allocations::available())
+            GTEST_SKIP() << "allocation counting needs glibc or a sanitizer's heap";
+    }
+};
 
 TEST_F (AllocationTest, TheCounterSeesAllocations)
 {
-    ASSERT_TRUE (allocations::available());
     // Stores the compiler must make, so it cannot leave out the allocations.
     void* volatile escaped = nullptr;
     const long before = allocations::count();
