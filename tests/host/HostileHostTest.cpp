@@ -128,17 +128,21 @@ TEST (HostileHost, MidiFuzzInBothModesLeavesFiniteOutput)
         }
 
         // Blocks of 10^4 events of random bytes, 1 to 6 long, the first any byte
-        // at all. The bytes after it stay below 0x80: JUCE's host side looks a
-        // controller number up in a table of 128 without a check.
+        // at all. The bytes after it stay below 0x80, and a channel message is at
+        // least as long as its status asks: JUCE's host side reads a controller
+        // number past a cut-off message and looks it up in a table of 128 without
+        // a check (a VST3 host sends no cut-off channel messages anyway).
         for (int b = 0; b < 20; ++b)
         {
             juce::MidiBuffer midi;
             for (int e = 0; e < 10000; ++e)
             {
                 juce::uint8 bytes[6];
-                const int length = 1 + random.nextInt (6);
+                int length = 1 + random.nextInt (6);
                 for (auto& byte : bytes)
                     byte = (juce::uint8) random.nextInt (&byte == bytes ? 256 : 128);
+                if (bytes[0] >= 0x80 && bytes[0] < 0xf0)
+                    length = juce::jmax (length, juce::MidiMessage::getMessageLengthFromFirstByte (bytes[0]));
                 midi.addEvent (bytes, length, random.nextInt (512));
             }
             ASSERT_TRUE (processBlock (midi)) << "random block " << b;
