@@ -2,7 +2,6 @@
 
 #include "BinaryData.h"
 #include "EmbeddedFonts.h"
-#include "PluginEditor.h"
 #include "PluginProcessor.h"
 
 namespace
@@ -32,7 +31,7 @@ namespace
     }
 }
 
-EditorMain::EditorMain (MarrowtideAudioProcessor& p, MarrowtideAudioProcessorEditor& e)
+EditorMain::EditorMain (MarrowtideAudioProcessor& p, juce::AudioProcessorEditor& e)
     : audioProcessor (p), editor (e)
 {
     // Without system fonts the framework would draw none of the plain texts.

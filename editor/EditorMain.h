@@ -11,7 +11,6 @@
 #include <memory>
 
 class MarrowtideAudioProcessor;
-class MarrowtideAudioProcessorEditor;
 
 /** The panel that fills the editor window: builds, styles and places every
     control in the design pixels of the background image (main wheel and the
@@ -30,7 +29,9 @@ class EditorMain : public juce::Component,
                    public juce::Timer
 {
 public:
-    EditorMain (MarrowtideAudioProcessor& processor, MarrowtideAudioProcessorEditor& editor);
+    /** editor is the window that holds this panel; the panel resizes it when
+        the size toggle changes and knows it only as JUCE's editor. */
+    EditorMain (MarrowtideAudioProcessor& processor, juce::AudioProcessorEditor& editor);
     ~EditorMain() override;
 
     void paint (juce::Graphics&) override;
@@ -47,7 +48,7 @@ public:
     float computeAspectRatio (float sizeDivisor) const noexcept;
 
     MarrowtideAudioProcessor& audioProcessor;
-    MarrowtideAudioProcessorEditor& editor;
+    juce::AudioProcessorEditor& editor;
 
     double mainRangeSemitones = 0.0;
     double timbreRangeSemitones = 0.0;

@@ -1,5 +1,4 @@
 #include "PluginProcessor.h"
-#include "PluginEditor.h"
 
 MarrowtideAudioProcessor::MarrowtideAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -75,11 +74,6 @@ bool MarrowtideAudioProcessor::acceptsMidi() const { return true; }
 bool MarrowtideAudioProcessor::producesMidi() const { return false; }
 bool MarrowtideAudioProcessor::isMidiEffect() const { return false; }
 
-juce::AudioProcessorEditor* MarrowtideAudioProcessor::createEditor()
-{
-    return new MarrowtideAudioProcessorEditor (*this);
-}
-
 bool MarrowtideAudioProcessor::hasEditor() const { return true; }
 
 int MarrowtideAudioProcessor::getNumPrograms() { return 1; }
@@ -96,9 +90,4 @@ bool MarrowtideAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout
         return false;
 
     return layouts.getMainInputChannelSet() == output;
-}
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new MarrowtideAudioProcessor();
 }
