@@ -1,8 +1,9 @@
 #include "EditorMain.h"
 
 #include "BinaryData.h"
+#include "EditorConnection.h"
 #include "EmbeddedFonts.h"
-#include "PluginProcessor.h"
+#include "PanelLayout.h"
 
 namespace
 {
@@ -31,7 +32,7 @@ namespace
     }
 }
 
-EditorMain::EditorMain (MarrowtideAudioProcessor& p, juce::AudioProcessorEditor& e)
+EditorMain::EditorMain (EditorConnection& p, juce::AudioProcessorEditor& e)
     : audioProcessor (p), editor (e)
 {
     // Without system fonts the framework would draw none of the plain texts.
@@ -80,8 +81,8 @@ EditorMain::EditorMain (MarrowtideAudioProcessor& p, juce::AudioProcessorEditor&
     mainFollow.rotary = mainWheel->getRotaryParameters();
     timbreFollow.rotary = timbreWheel->getRotaryParameters();
 
-    levelLed = std::make_unique<LEDlight> (p, &p.inputLevel);
-    midiLed = std::make_unique<LEDlight> (p, &p.midiActivity);
+    levelLed = std::make_unique<LEDlight> (p, &p.getInputLevel());
+    midiLed = std::make_unique<LEDlight> (p, &p.getMidiActivity());
 
     valueLabel.setSize (32, 16);
     valueLabel.setFont (juce::Font (12.0f, juce::Font::plain));
@@ -118,24 +119,25 @@ EditorMain::EditorMain (MarrowtideAudioProcessor& p, juce::AudioProcessorEditor&
     buttonLookAndFeel->setColour (juce::TextButton::buttonColourId, juce::Colour (0x00000000));
 
     using APVTS = juce::AudioProcessorValueTreeState;
-    auto& apvts = p.parameters;
+    auto& apvts = p.getParameterTree();
+    namespace ID = ParameterIDs;
     const std::pair<const char*, juce::Slider*> sliders[] {
-        { "mainWheelPar", mainWheel.get() },     { "mainGravityPar", &mainGravityKnob },
-        { "mainInertiaPar", &mainInertiaKnob },  { "mainSmoothPar", &mainSmoothKnob },
-        { "timbWheelPar", timbreWheel.get() },   { "timbGravityPar", &timbreGravityKnob },
-        { "timbInertiaPar", &timbreInertiaKnob }, { "timbSmoothPar", &timbreSmoothKnob },
-        { "mixerPar", &mixerKnob } };
+        { ID::mainWheelPar, mainWheel.get() },     { ID::mainGravityPar, &mainGravityKnob },
+        { ID::mainInertiaPar, &mainInertiaKnob },  { ID::mainSmoothPar, &mainSmoothKnob },
+        { ID::timbWheelPar, timbreWheel.get() },   { ID::timbGravityPar, &timbreGravityKnob },
+        { ID::timbInertiaPar, &timbreInertiaKnob }, { ID::timbSmoothPar, &timbreSmoothKnob },
+        { ID::mixerPar, &mixerKnob } };
     for (auto& [id, slider] : sliders)
         sliderAttachments.add (new APVTS::SliderAttachment (apvts, id, *slider));
 
     const std::pair<const char*, juce::Button*> buttons[] {
-        { "mainSnap", &mainSnapButton }, { "timbSnap", &timbreSnapButton },
-        { "toggleSize", &sizeToggleButton }, { "midiOptions", &midiOptionsButton } };
+        { ID::mainSnap, &mainSnapButton }, { ID::timbSnap, &timbreSnapButton },
+        { ID::toggleSize, &sizeToggleButton }, { ID::midiOptions, &midiOptionsButton } };
     for (auto& [id, button] : buttons)
         buttonAttachments.add (new APVTS::ButtonAttachment (apvts, id, *button));
 
-    comboBoxAttachments.add (new APVTS::ComboBoxAttachment (apvts, "mainRange", mainRangeBox));
-    comboBoxAttachments.add (new APVTS::ComboBoxAttachment (apvts, "timbRange", timbreRangeBox));
+    comboBoxAttachments.add (new APVTS::ComboBoxAttachment (apvts, ID::mainRange, mainRangeBox));
+    comboBoxAttachments.add (new APVTS::ComboBoxAttachment (apvts, ID::timbRange, timbreRangeBox));
 
     // The attachments reported only what differed from the controls' starting
     // state, and the snap buttons reported before the ranges were known.
@@ -151,37 +153,38 @@ EditorMain::EditorMain (MarrowtideAudioProcessor& p, juce::AudioProcessorEditor&
              &timbreSnapButton, levelLed.get(), midiLed.get() })
         addAndMakeVisible (c);
 
-    audioProcessor.sizeChanged = true;
+    audioProcessor.setSizeChanged();
     startTimer (timerMillis);
 
-    mainSnapButton.setBounds (416, 22, 74, 50);
-    midiOptionsButton.setBounds (12, 515, 63, 48);
-    mainWheel->setBounds (92, 66, 330, 330);
-    mainRing->setBounds (42, 16, 430, 430);
-    mainGravityKnob.setBounds (85, 422, 77, 77);
-    mainInertiaKnob.setBounds (217, 422, 77, 77);
-    mainRangeBox.setBounds (24, 22, 74, 50);
-    levelLed->setBounds (462, 454, 16, 16);
-    midiLed->setBounds (35, 454, 16, 16);
-    mainSmoothKnob.setBounds (351, 422, 77, 77);
-    mixerKnob.setBounds (447, 504, 47, 47);
-    mainFollow.setBounds (145, 119, 223, 223);
-    keyboard.setBounds (89, 526, 336, 36);
-    timbreWheel->setBounds (604, 66, 330, 330);
-    timbreRing->setBounds (554, 16, 430, 430);
-    timbreSnapButton.setBounds (928, 22, 74, 50);
-    timbreGravityKnob.setBounds (597, 422, 77, 77);
-    timbreInertiaKnob.setBounds (729, 422, 77, 77);
-    timbreSmoothKnob.setBounds (863, 422, 77, 77);
-    timbreRangeBox.setBounds (536, 22, 74, 50);
-    timbreFollow.setBounds (658, 120, 222, 222);
-    sizeToggleButton.setBounds (472, 331, 39, 96);
+    namespace L = PanelLayout;
+    const std::pair<juce::Component*, PanelControlBounds> placed[] {
+        { &mainSnapButton, L::mainSnapButton },       { &midiOptionsButton, L::midiOptionsButton },
+        { mainWheel.get(), L::mainWheel },            { mainRing.get(), L::mainRing },
+        { &mainGravityKnob, L::mainGravityKnob },     { &mainInertiaKnob, L::mainInertiaKnob },
+        { &mainRangeBox, L::mainRangeBox },           { levelLed.get(), L::levelLed },
+        { midiLed.get(), L::midiLed },                { &mainSmoothKnob, L::mainSmoothKnob },
+        { &mixerKnob, L::mixerKnob },                 { &mainFollow, L::mainFollow },
+        { &keyboard, L::keyboard },                   { timbreWheel.get(), L::timbreWheel },
+        { timbreRing.get(), L::timbreRing },          { &timbreSnapButton, L::timbreSnapButton },
+        { &timbreGravityKnob, L::timbreGravityKnob }, { &timbreInertiaKnob, L::timbreInertiaKnob },
+        { &timbreSmoothKnob, L::timbreSmoothKnob },   { &timbreRangeBox, L::timbreRangeBox },
+        { &timbreFollow, L::timbreFollow },           { &sizeToggleButton, L::sizeToggleButton } };
+    static_assert (std::size (placed) == L::all.size());
+    for (const auto& [control, b] : placed)
+        control->setBounds (b.x, b.y, b.width, b.height);
 
     addAndMakeVisible (valueLabel);
 }
 
 EditorMain::~EditorMain()
 {
+    // The attachments go first, while every control they listen to still
+    // exists: sizeToggleButton is declared after them and would otherwise be
+    // destroyed before its attachment removes itself from it.
+    buttonAttachments.clear();
+    comboBoxAttachments.clear();
+    sliderAttachments.clear();
+
     // The look-and-feels are members declared after the controls, so they go
     // first: no child may still point at one then.
     for (int i = 0; i < getNumChildComponents(); ++i)
@@ -212,7 +215,7 @@ void EditorMain::setRangeSnap (double range, juce::SnapSlider& ring, juce::SnapS
     wheel.snapTo = snapButton.getToggleState() ? range : 0.0;
 
     if (isMain)
-        audioProcessor.pitchBendSnap = wheel.snapTo;
+        audioProcessor.setPitchBendSnap (wheel.snapTo);
 }
 
 void EditorMain::buttonClicked (juce::Button* b)
@@ -232,15 +235,15 @@ void EditorMain::buttonClicked (juce::Button* b)
         if (midiOptionsButton.getToggleState())
         {
             midiOptionsButton.setButtonText ("Single");
-            audioProcessor.singleNoteMode = true;
+            audioProcessor.setSingleNoteMode (true);
             // Restarts the output's fade-in, so a note offset left from multi
             // mode does not jump in audibly.
-            audioProcessor.fadeGain = 0.0f;
+            audioProcessor.requestFadeRestart();
         }
         else
         {
             midiOptionsButton.setButtonText ("Multi");
-            audioProcessor.singleNoteMode = false;
+            audioProcessor.setSingleNoteMode (false);
         }
     }
     // The size button acts through its parameter: the processor's listener
@@ -254,15 +257,14 @@ void EditorMain::sliderValueChanged (juce::Slider* s)
     if (s == mainWheel.get() || s == timbreWheel.get())
         return;   // the wheels reach the processor through their attachments
 
-    auto& mainState = audioProcessor.wheels[0];
-    auto& timbreState = audioProcessor.wheels[1];
+    auto& p = audioProcessor;
 
-    if (s == &mainGravityKnob)         mainState.setGravity (v);
-    else if (s == &mainInertiaKnob)    mainState.setInertia (v);
-    else if (s == &mainSmoothKnob)     mainState.setSmooth (v);
-    else if (s == &timbreGravityKnob)  timbreState.setGravity (v);
-    else if (s == &timbreInertiaKnob)  timbreState.setInertia (v);
-    else if (s == &timbreSmoothKnob)   timbreState.setSmooth (v);
+    if (s == &mainGravityKnob)         p.setWheelGravity (0, v);
+    else if (s == &mainInertiaKnob)    p.setWheelInertia (0, v);
+    else if (s == &mainSmoothKnob)     p.setWheelSmooth (0, v);
+    else if (s == &timbreGravityKnob)  p.setWheelGravity (1, v);
+    else if (s == &timbreInertiaKnob)  p.setWheelInertia (1, v);
+    else if (s == &timbreSmoothKnob)   p.setWheelSmooth (1, v);
 
     valueLabel.setFont (mainFollow.font);
     valueLabel.setText (juce::String (v, 2, false), juce::dontSendNotification);
@@ -290,25 +292,23 @@ void EditorMain::comboBoxChanged (juce::ComboBox* c)
 
 void EditorMain::timerCallback()
 {
-    if (audioProcessor.sizeChanged)
-    {
-        audioProcessor.sizeChanged = false;
+    // Pitch-bend snapping on the audio thread follows Shift as the wheels do;
+    // the framework's own modifier state must not be read there.
+    audioProcessor.setShiftHeld (juce::ModifierKeys::currentModifiers.isShiftDown());
+
+    if (audioProcessor.takeSizeChanged())
         updateSize();
-    }
 
     if (valueLabelCountdown != 0 && --valueLabelCountdown == 0)
         valueLabel.setVisible (false);
 
-    if (audioProcessor.keyboardChanged)
-    {
+    if (audioProcessor.takeKeyboardChanged())
         keyboard.repaint();
-        audioProcessor.keyboardChanged = false;
-    }
 }
 
 void EditorMain::updateSize()
 {
-    const float d = audioProcessor.sizeDivisor;
+    const float d = audioProcessor.getSizeDivisor();
     aspectRatio = computeAspectRatio (d);
 
     if (isVisible())

@@ -10,7 +10,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <memory>
 
-class MarrowtideAudioProcessor;
+class EditorConnection;
 
 /** The panel that fills the editor window: builds, styles and places every
     control in the design pixels of the background image (main wheel and the
@@ -19,8 +19,8 @@ class MarrowtideAudioProcessor;
     not carry straight into the processor (wheel coefficients, single-note mode
     and fade, the pitch-bend step). The window scales the panel as a whole.
 
-    Message thread only. Its writes to the processor race with the audio thread
-    by design; those fields are relaxed atomics on the processor's side.
+    Message thread only. It reaches the processor through EditorConnection
+    alone: relaxed stores for flags and coefficients, requests for moves.
 */
 class EditorMain : public juce::Component,
                    public juce::Button::Listener,
@@ -31,7 +31,7 @@ class EditorMain : public juce::Component,
 public:
     /** editor is the window that holds this panel; the panel resizes it when
         the size toggle changes and knows it only as JUCE's editor. */
-    EditorMain (MarrowtideAudioProcessor& processor, juce::AudioProcessorEditor& editor);
+    EditorMain (EditorConnection& processor, juce::AudioProcessorEditor& editor);
     ~EditorMain() override;
 
     void paint (juce::Graphics&) override;
@@ -47,7 +47,7 @@ public:
     /** The window's width-over-height ratio for the size divisor d. */
     float computeAspectRatio (float sizeDivisor) const noexcept;
 
-    MarrowtideAudioProcessor& audioProcessor;
+    EditorConnection& audioProcessor;
     juce::AudioProcessorEditor& editor;
 
     double mainRangeSemitones = 0.0;

@@ -1,7 +1,7 @@
 #include "FollowDial.h"
 #include "BinaryData.h"
 #include "EmbeddedFonts.h"
-#include "PluginProcessor.h"
+#include "EditorConnection.h"
 
 FollowDial::FollowDial()
     : wheelImage (juce::ImageCache::getFromMemory (BinaryData::followWheel_png, BinaryData::followWheel_pngSize)),
@@ -12,14 +12,14 @@ FollowDial::FollowDial()
 
 FollowDial::~FollowDial() = default;
 
-void FollowDial::setProcessor (MarrowtideAudioProcessor& p, int newWheelIndex)
+void FollowDial::setProcessor (EditorConnection& p, int newWheelIndex)
 {
     // Only two wheels exist; an index outside them would read past `wheels`.
     jassert (newWheelIndex == 0 || newWheelIndex == 1);
     processor = &p;
     wheelIndex = juce::jlimit (0, 1, newWheelIndex);
 
-    switch (p.wrapperType)
+    switch (p.getAudioProcessor().wrapperType)
     {
         case juce::AudioProcessor::wrapperType_VST:       formatName = "VST";  break;
         case juce::AudioProcessor::wrapperType_VST3:      formatName = "VST3"; break;
@@ -72,7 +72,7 @@ void FollowDial::paint (juce::Graphics& g)
     g.setOpacity (0.4f);
 
     // Range read now rather than at the tick: a range change shows at once.
-    const auto range = (float) processor->wheels[wheelIndex].range;
+    const auto range = (float) processor->getWheelRange (wheelIndex);
     shownSemitones = range * (wheelPosition - 0.5f);
     g.drawText (juce::String (shownSemitones, 2),
                 juce::Rectangle<float> (cx - 0.4f * w, cy - 0.125f * h, 0.8f * w, 0.25f * h),
@@ -93,7 +93,7 @@ void FollowDial::timerCallback()
     if (processor == nullptr)
         return;
 
-    wheelPosition = (float) processor->wheels[wheelIndex].position;
+    wheelPosition = (float) processor->getWheelPosition (wheelIndex);
     repaint();
 
     if (bannerCountdown > 0)

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class MarrowtideAudioProcessor;
+class EditorConnection;
 
 /** The rotating face inside a wheel's ring: shows where the simulated wheel
     really is (its WheelState position, which trails the slider through the
@@ -20,7 +20,7 @@ public:
     ~FollowDial() override;
 
     /** Starts following wheel `wheelIndex` (0 main, 1 timbre) of `processor`. */
-    void setProcessor (MarrowtideAudioProcessor& processor, int wheelIndex);
+    void setProcessor (EditorConnection& processor, int wheelIndex);
 
     void paint (juce::Graphics&) override;
     void timerCallback() override;
@@ -39,7 +39,7 @@ public:
     juce::Slider::RotaryParameters rotary { juce::MathConstants<float>::pi * 1.2f,
                                             juce::MathConstants<float>::pi * 2.8f,
                                             true };
-    MarrowtideAudioProcessor* processor = nullptr;
+    EditorConnection* processor = nullptr;
     juce::Image wheelImage;
     juce::String bitsText;
     juce::String formatName;

@@ -1,6 +1,6 @@
 #include "Keyboard.h"
 #include "BinaryData.h"
-#include "PluginProcessor.h"
+#include "EditorConnection.h"
 
 namespace
 {
@@ -71,9 +71,9 @@ void Keyboard::paint (juce::Graphics& g)
         int n = 0, k = 0;
         float s = 0.0f;
 
-        while (n < MarrowtideAudioProcessor::shownKeys)
+        while (n < EditorConnection::shownKeys)
         {
-            if (processor->keyDown[n])
+            if (processor->isKeyDown (n))
                 drawKey (whiteKeys[k].shape, { x0 + s, y0, w / 32.0f, h });
 
             n += whiteKeys[k].step;
@@ -87,9 +87,9 @@ void Keyboard::paint (juce::Graphics& g)
         int n = 1, k = 0;
         float s = w / 56.0f;
 
-        while (n < MarrowtideAudioProcessor::shownKeys)
+        while (n < EditorConnection::shownKeys)
         {
-            if (processor->keyDown[n])
+            if (processor->isKeyDown (n))
                 drawKey (sharpShape, { x0 + s, y0, w / 56.0f, h * 20.0f / 33.0f });
 
             n += blackKeys[k].step;

@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 
-class MarrowtideAudioProcessor;
+class EditorConnection;
 
 /** The four-octave key strip (MIDI notes 36 to 83): paints an orange key shape
     over every key whose keyDown flag is set, and nothing over the others; the
@@ -20,7 +20,7 @@ public:
 
     void paint (juce::Graphics&) override;
 
-    MarrowtideAudioProcessor* processor = nullptr;   // assigned by the owner before the first paint
+    EditorConnection* processor = nullptr;   // assigned by the owner before the first paint
     std::unique_ptr<juce::Drawable> keyC;
     std::unique_ptr<juce::Drawable> keyD;
     std::unique_ptr<juce::Drawable> keyE;

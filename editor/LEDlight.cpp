@@ -1,7 +1,7 @@
 #include "LEDlight.h"
 #include "BinaryData.h"
 
-LEDlight::LEDlight (MarrowtideAudioProcessor& p, std::atomic<float>* levelToShow)
+LEDlight::LEDlight (EditorConnection& p, std::atomic<float>* levelToShow)
     : processor (&p),
       level (levelToShow),
       image (juce::ImageCache::getFromMemory (BinaryData::LED_green_png, BinaryData::LED_green_pngSize))

@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <atomic>
 
-class MarrowtideAudioProcessor;
+class EditorConnection;
 
 /** A 16 x 16 light whose opacity follows one of the processor's meters
     (inputLevel or midiActivity) and which lowers that meter by 0.05 every
@@ -17,13 +17,13 @@ class LEDlight : public juce::Component,
                  public juce::Timer
 {
 public:
-    LEDlight (MarrowtideAudioProcessor& processor, std::atomic<float>* level);
+    LEDlight (EditorConnection& processor, std::atomic<float>* level);
     ~LEDlight() override;
 
     void paint (juce::Graphics&) override;
     void timerCallback() override;
 
-    MarrowtideAudioProcessor* processor;
+    EditorConnection* processor;
     std::atomic<float>* level;
     float opacity = 0.0f;
     juce::Image image;

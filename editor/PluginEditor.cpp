@@ -1,6 +1,6 @@
 #include "PluginEditor.h"
 
-#include "PluginProcessor.h"
+#include "EditorConnection.h"
 
 namespace
 {
@@ -8,8 +8,8 @@ namespace
     constexpr int minimumSize = 320;
 }
 
-MarrowtideAudioProcessorEditor::MarrowtideAudioProcessorEditor (MarrowtideAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), audioProcessor (p)
+MarrowtideAudioProcessorEditor::MarrowtideAudioProcessorEditor (EditorConnection& p)
+    : juce::AudioProcessorEditor (p.getAudioProcessor()), audioProcessor (p)
 {
     content = std::make_unique<EditorMain> (p, *this);
 
@@ -19,12 +19,12 @@ MarrowtideAudioProcessorEditor::MarrowtideAudioProcessorEditor (MarrowtideAudioP
     // Set only here: the size toggle changes the ratio, never the limits.
     setResizeLimits (minimumSize, minimumSize, bgW, bgH);
 
-    content->setSize (bgW / (int) audioProcessor.sizeDivisor, bgH);
+    content->setSize (bgW / (int) audioProcessor.getSizeDivisor(), bgH);
 
-    content->aspectRatio = content->computeAspectRatio (audioProcessor.sizeDivisor);
+    content->aspectRatio = content->computeAspectRatio (audioProcessor.getSizeDivisor());
     getConstrainer()->setFixedAspectRatio (content->aspectRatio);
 
-    setSizeForHeight (audioProcessor.uiHeight);
+    setSizeForHeight (audioProcessor.getUiHeight());
 
     setResizable (true, true);
     addAndMakeVisible (*content);
@@ -38,7 +38,7 @@ MarrowtideAudioProcessorEditor::~MarrowtideAudioProcessorEditor()
 
 void MarrowtideAudioProcessorEditor::setSizeForHeight (int h)
 {
-    const float a = content->computeAspectRatio (audioProcessor.sizeDivisor);
+    const float a = content->computeAspectRatio (audioProcessor.getSizeDivisor());
     content->aspectRatio = a;
 
     if (h == 0)
@@ -60,7 +60,7 @@ void MarrowtideAudioProcessorEditor::resized()
     if (content == nullptr)
         return;
 
-    const float d = audioProcessor.sizeDivisor;
+    const float d = audioProcessor.getSizeDivisor();
     content->aspectRatio = content->computeAspectRatio (d);
     getConstrainer()->setFixedAspectRatio (content->aspectRatio);
 
@@ -70,5 +70,5 @@ void MarrowtideAudioProcessorEditor::resized()
 
     // Only a size the user can see is worth restoring.
     if (isVisible())
-        audioProcessor.uiHeight = r.getHeight();
+        audioProcessor.setUiHeight (r.getHeight());
 }

@@ -6,7 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <memory>
 
-class MarrowtideAudioProcessor;
+class EditorConnection;
 
 /** The plug-in's window. It holds one EditorMain laid out in the fixed design
     pixels of the background image and scales it as a whole to the window's
@@ -19,7 +19,7 @@ class MarrowtideAudioProcessorEditor : public juce::AudioProcessorEditor,
                                        public RestoredEditorSize
 {
 public:
-    explicit MarrowtideAudioProcessorEditor (MarrowtideAudioProcessor&);
+    explicit MarrowtideAudioProcessorEditor (EditorConnection&);
     ~MarrowtideAudioProcessorEditor() override;
 
     void resized() override;
@@ -33,7 +33,7 @@ public:
     void applyRestoredHeight (int height) override;
 
     std::unique_ptr<EditorMain> content;
-    MarrowtideAudioProcessor& audioProcessor;
+    EditorConnection& audioProcessor;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarrowtideAudioProcessorEditor)

@@ -1,7 +1,7 @@
 #include "SnapSlider.h"
 
 #include "EmbeddedFonts.h"
-#include "PluginProcessor.h"
+#include "EditorConnection.h"
 
 #include <cmath>
 #include <iomanip>
@@ -14,22 +14,9 @@ namespace
 {
     const Colour entryBackground (0xff140033);
     constexpr int titleMillis = 1000;
-
-    struct WheelIDs
-    {
-        const char* range;
-        const char* wheel;
-    };
-
-    constexpr WheelIDs wheelIDs[2] { { "mainRange", "mainWheelPar" },
-                                     { "timbRange", "timbWheelPar" } };
-
-    // The same semitone table as the processor's, in single precision: the
-    // half-width comparison of a typed value is done in float.
-    constexpr float rangeTable[6] { 2.0f, 4.0f, 6.0f, 12.0f, 24.0f, 48.0f };
 }
 
-SnapSlider::SnapSlider (MarrowtideAudioProcessor& p)
+SnapSlider::SnapSlider (EditorConnection& p)
     : font (EmbeddedFonts::makeFont()),
       processor (&p)
 {
@@ -72,8 +59,8 @@ void SnapSlider::mouseDown (const MouseEvent& e)
         const int cx = r.getX() + r.getWidth() / 2;
         const int cy = r.getY() + r.getHeight() / 2;
 
-        const auto& wheel = processor->wheels[wheelIndex];
-        const float shift = (float) wheel.range * ((float) wheel.position - 0.5f);
+        const float shift = (float) processor->getWheelRange (wheelIndex)
+                          * ((float) processor->getWheelPosition (wheelIndex) - 0.5f);
 
         valueEditor->setCaretVisible (true);
         valueEditor->setInputRestrictions (20, "1234567890./*-+");
@@ -153,14 +140,15 @@ void SnapSlider::applyTypedValue (int wheel, float semitones)
     if (wheel != 0 && wheel != 1)
         return;
 
-    const auto& ids = wheelIDs[wheel];
-    const int currentIndex = jmax (0, (int) processor->parameters.getRawParameterValue (ids.range)->load());
+    const auto& ids = wheelParameterIDs[wheel];
+    const int currentIndex = jmax (0, (int) processor->getParameterTree().getRawParameterValue (ids.range)->load());
 
     // Never a smaller range than the current one: typing a small shift on a
     // wide wheel keeps the wheel's scale.
-    for (int i = currentIndex; i < 6; ++i)
+    for (int i = currentIndex; i < (int) rangeSemitones.size(); ++i)
     {
-        const float r = rangeTable[i];
+        // The half-width comparison of a typed value is done in single precision.
+        const auto r = (float) rangeSemitones[(size_t) i];
 
         if (std::abs (semitones) <= r * 0.5f)
         {
@@ -171,9 +159,9 @@ void SnapSlider::applyTypedValue (int wheel, float semitones)
             processor->setParameterValue (ids.range, (float) i);
             processor->setParameterValue (ids.wheel, v);
 
-            auto& state = processor->wheels[wheel];
-            state.value = (double) v;
-            state.jumpToTarget();
+            // The audio thread owns the puck's motion: the jump is asked for and
+            // lands at its next block, so no step in flight can undo it.
+            processor->requestWheelJump (wheel, (double) v);
             return;
         }
     }

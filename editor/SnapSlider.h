@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 
-class MarrowtideAudioProcessor;
+class EditorConnection;
 
 namespace juce
 {
@@ -21,7 +21,7 @@ class SnapSlider : public Slider,
                    public Timer
 {
 public:
-    explicit SnapSlider (MarrowtideAudioProcessor& processor);
+    explicit SnapSlider (EditorConnection& processor);
     ~SnapSlider() override;
 
     /** Also picks the wheel this slider stands for from the name. */
@@ -57,7 +57,7 @@ private:
     std::unique_ptr<Label> valueEditorTitle;
     int wheelIndex = -1;
     Font font;
-    MarrowtideAudioProcessor* processor;
+    EditorConnection* processor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SnapSlider)
 };

@@ -4,7 +4,48 @@
 #include <array>
 #include <memory>
 
-/** Semitones a wheel's full travel spans, selected by a range parameter. */
+/** The parameter IDs: the vocabulary of the processor, the editor, host
+    automation and the saved state. */
+namespace ParameterIDs
+{
+    inline constexpr const char* mainRange      = "mainRange";
+    inline constexpr const char* timbRange      = "timbRange";
+    inline constexpr const char* mainWheelPar   = "mainWheelPar";
+    inline constexpr const char* mainGravityPar = "mainGravityPar";
+    inline constexpr const char* mainInertiaPar = "mainInertiaPar";
+    inline constexpr const char* mainSmoothPar  = "mainSmoothPar";
+    inline constexpr const char* mainSnap       = "mainSnap";
+    inline constexpr const char* timbWheelPar   = "timbWheelPar";
+    inline constexpr const char* timbGravityPar = "timbGravityPar";
+    inline constexpr const char* timbInertiaPar = "timbInertiaPar";
+    inline constexpr const char* timbSmoothPar  = "timbSmoothPar";
+    inline constexpr const char* timbSnap       = "timbSnap";
+    inline constexpr const char* mixerPar       = "mixerPar";
+    inline constexpr const char* toggleSize     = "toggleSize";
+    inline constexpr const char* midiOptions    = "midiOptions";
+}
+
+/** One wheel's parameters (index 0 main, 1 timbre). */
+struct WheelParameterIDs
+{
+    const char* wheel;
+    const char* range;
+    const char* gravity;
+    const char* inertia;
+    const char* smooth;
+    const char* snap;
+};
+
+inline constexpr WheelParameterIDs wheelParameterIDs[2] {
+    { ParameterIDs::mainWheelPar, ParameterIDs::mainRange, ParameterIDs::mainGravityPar,
+      ParameterIDs::mainInertiaPar, ParameterIDs::mainSmoothPar, ParameterIDs::mainSnap },
+    { ParameterIDs::timbWheelPar, ParameterIDs::timbRange, ParameterIDs::timbGravityPar,
+      ParameterIDs::timbInertiaPar, ParameterIDs::timbSmoothPar, ParameterIDs::timbSnap },
+};
+
+/** Semitones a wheel's full travel spans, selected by a range parameter.
+    Every entry is a small integer, exact in float too, so code that compares
+    in single precision uses the same table converted. */
 inline constexpr std::array<double, 6> rangeSemitones { 2.0, 4.0, 6.0, 12.0, 24.0, 48.0 };
 
 /** The rangeSemitones entry for a range parameter's plain value: truncated
@@ -22,21 +63,21 @@ struct ParameterInfo
 };
 
 inline constexpr std::array<ParameterInfo, 15> parameterTable { {
-    { "mainRange",      "Pitch Range",     true,  3.0f },
-    { "timbRange",      "Timbre Range",    true,  3.0f },
-    { "mainWheelPar",   "Pitch",           false, 0.5f },
-    { "mainGravityPar", "Pitch Gravity",   false, 0.5f },
-    { "mainInertiaPar", "Pitch Inertia",   false, 0.5f },
-    { "mainSmoothPar",  "Pitch Smooth",    false, 0.0f },
-    { "mainSnap",       "Pitch Snap",      false, 1.0f },
-    { "timbWheelPar",   "Timbre",          false, 0.5f },
-    { "timbGravityPar", "Timbre Gravity",  false, 0.5f },
-    { "timbInertiaPar", "Timbre Inertia",  false, 0.5f },
-    { "timbSmoothPar",  "Timbre Smooth",   false, 0.0f },
-    { "timbSnap",       "Timbre Snap",     false, 1.0f },
-    { "mixerPar",       "Mixer",           false, 1.0f },
-    { "toggleSize",     "Toggle Size",     false, 0.0f },
-    { "midiOptions",    "Toggle MIDI",     false, 1.0f },
+    { ParameterIDs::mainRange,      "Pitch Range",     true,  3.0f },
+    { ParameterIDs::timbRange,      "Timbre Range",    true,  3.0f },
+    { ParameterIDs::mainWheelPar,   "Pitch",           false, 0.5f },
+    { ParameterIDs::mainGravityPar, "Pitch Gravity",   false, 0.5f },
+    { ParameterIDs::mainInertiaPar, "Pitch Inertia",   false, 0.5f },
+    { ParameterIDs::mainSmoothPar,  "Pitch Smooth",    false, 0.0f },
+    { ParameterIDs::mainSnap,       "Pitch Snap",      false, 1.0f },
+    { ParameterIDs::timbWheelPar,   "Timbre",          false, 0.5f },
+    { ParameterIDs::timbGravityPar, "Timbre Gravity",  false, 0.5f },
+    { ParameterIDs::timbInertiaPar, "Timbre Inertia",  false, 0.5f },
+    { ParameterIDs::timbSmoothPar,  "Timbre Smooth",   false, 0.0f },
+    { ParameterIDs::timbSnap,       "Timbre Snap",     false, 1.0f },
+    { ParameterIDs::mixerPar,       "Mixer",           false, 1.0f },
+    { ParameterIDs::toggleSize,     "Toggle Size",     false, 0.0f },
+    { ParameterIDs::midiOptions,    "Toggle MIDI",     false, 1.0f },
 } };
 
 /** Builds one parameter: ID with version hint 1, default attributes. */

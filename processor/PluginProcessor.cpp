@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "RateBands.h"
 
 MarrowtideAudioProcessor::MarrowtideAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -6,7 +7,7 @@ MarrowtideAudioProcessor::MarrowtideAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr)
 {
-    engine = std::make_unique<ShiftEngine> (this);
+    engine = std::make_unique<ShiftEngine> (noteSlots);
 
     for (const auto& info : parameterTable)
         parameters.createAndAddParameter (makeParameter (info.id,
@@ -16,15 +17,36 @@ MarrowtideAudioProcessor::MarrowtideAudioProcessor()
 
     parameters.state = juce::ValueTree ("Marrowtide_0");
 
-    parameters.addParameterListener ("toggleSize", this);
-    parameters.addParameterListener ("mainRange", this);
-    parameters.addParameterListener ("timbRange", this);
+    namespace ID = ParameterIDs;
+    parameters.addParameterListener (ID::toggleSize, this);
+    parameters.addParameterListener (ID::mainRange, this);
+    parameters.addParameterListener (ID::timbRange, this);
 
-    mainWheelValue = parameters.getRawParameterValue ("mainWheelPar");
-    timbWheelValue = parameters.getRawParameterValue ("timbWheelPar");
-    mixerValue = parameters.getRawParameterValue ("mixerPar");
-    toggleSizeValue = parameters.getRawParameterValue ("toggleSize");
-    mainWheelParameter = parameters.getParameter ("mainWheelPar");
+    mainWheelValue = parameters.getRawParameterValue (ID::mainWheelPar);
+    timbWheelValue = parameters.getRawParameterValue (ID::timbWheelPar);
+    mixerValue = parameters.getRawParameterValue (ID::mixerPar);
+    toggleSizeValue = parameters.getRawParameterValue (ID::toggleSize);
+    mainWheelParameter = parameters.getParameter (ID::mainWheelPar);
+    toggleSizeParameter = parameters.getParameter (ID::toggleSize);
+    midiOptionsValue = parameters.getRawParameterValue (ID::midiOptions);
+
+    for (int w = 0; w < 2; ++w)
+    {
+        const auto& ids = wheelParameterIDs[w];
+        wheelParameters[w] = { parameters.getParameter (ids.wheel),
+                               parameters.getParameter (ids.range),
+                               parameters.getRawParameterValue (ids.wheel),
+                               parameters.getRawParameterValue (ids.range),
+                               parameters.getRawParameterValue (ids.inertia),
+                               parameters.getRawParameterValue (ids.gravity),
+                               parameters.getRawParameterValue (ids.smooth) };
+    }
+
+    // The latency up to 48 kHz from the start: a host that prepares at such a
+    // rate then hears of no change. A change is announced to the host through
+    // a restart request, which on Linux leaves from the module's own message
+    // thread, not the host's, while no editor is open.
+    setLatencySamples (RateBands::fftSizeForRate (44100.0f));
 
     selfReference = this;
 }
@@ -36,14 +58,37 @@ const juce::String MarrowtideAudioProcessor::getName() const
     return JucePlugin_Name;
 }
 
-void MarrowtideAudioProcessor::prepareToPlay (double sampleRate, int /*maximumExpectedSamplesPerBlock*/)
+namespace
 {
+    /** The rate the processor runs at for what a host says. No host runs below
+        8 kHz or above 768 kHz; outside that the wheels' per-sample smoothing
+        would overshoot (below about 220 Hz) and the voices' frequency scaling
+        would leave its design range, so rates beyond are taken as the nearest
+        end. A rate that is not a positive number at all is taken as 44.1 kHz,
+        the rate the wheels were tuned at. */
+    double usableSampleRate (double hostRate) noexcept
+    {
+        if (! std::isfinite (hostRate) || hostRate <= 0.0)
+            return 44100.0;
+
+        return juce::jlimit (8000.0, 768000.0, hostRate);
+    }
+}
+
+void MarrowtideAudioProcessor::prepareToPlay (double hostSampleRate, int /*maximumExpectedSamplesPerBlock*/)
+{
+    const double sampleRate = usableSampleRate (hostSampleRate);
+
     // 44100 / rate as the float that the coefficients were tuned with.
     const double rateScale = (double) (float) (44100.0 / sampleRate);
     wheels[0].rateScale = rateScale;
     wheels[1].rateScale = rateScale;
 
     engine->sampleRate = (float) sampleRate;
+    // No block runs now: the wheels are set here, and moves asked before are
+    // covered by this reload from the parameters.
+    wheelRequests[0].discard();
+    wheelRequests[1].discard();
     updateWheelsFromParameters();
     rampSampleRate = (float) sampleRate;
 
@@ -57,9 +102,7 @@ void MarrowtideAudioProcessor::prepareToPlay (double sampleRate, int /*maximumEx
     wheels[0].jumpToTarget();
     wheels[1].jumpToTarget();
 
-    for (auto& slot : noteSlots)
-        slot.active = false;
-    noteSlots[0].semitones = 0.0f;
+    noteSlots.freeAll();
 
     dryAmount = 0.0f;
 }
@@ -75,6 +118,24 @@ bool MarrowtideAudioProcessor::producesMidi() const { return false; }
 bool MarrowtideAudioProcessor::isMidiEffect() const { return false; }
 
 bool MarrowtideAudioProcessor::hasEditor() const { return true; }
+
+bool MarrowtideAudioProcessor::takeKeyboardChanged() noexcept
+{
+    if (! keyboardChanged)
+        return false;
+
+    keyboardChanged = false;
+    return true;
+}
+
+bool MarrowtideAudioProcessor::takeSizeChanged() noexcept
+{
+    if (! sizeChanged)
+        return false;
+
+    sizeChanged = false;
+    return true;
+}
 
 int MarrowtideAudioProcessor::getNumPrograms() { return 1; }
 int MarrowtideAudioProcessor::getCurrentProgram() { return 0; }

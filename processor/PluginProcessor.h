@@ -1,10 +1,12 @@
 #pragma once
 
+#include "EditorConnection.h"
 #include "MetaParameter.h"
-#include "NoteSlot.h"
+#include "NoteSlots.h"
 #include "Parameters.h"
 #include "Relaxed.h"
 #include "ShiftEngine.h"
+#include "WheelRequest.h"
 #include "WheelState.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
@@ -20,7 +22,8 @@
     relaxed atomics (see Relaxed); the two meters are std::atomic<float>.
 */
 class MarrowtideAudioProcessor : public juce::AudioProcessor,
-                                 public juce::AudioProcessorValueTreeState::Listener
+                                 public juce::AudioProcessorValueTreeState::Listener,
+                                 public EditorConnection
 {
 public:
     MarrowtideAudioProcessor();
@@ -52,12 +55,40 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     /** Sets a parameter from its plain value and tells the host; unknown IDs do nothing. */
-    void setParameterValue (const juce::String& parameterID, float plainValue);
+    void setParameterValue (const juce::String& parameterID, float plainValue) override;
     /** A parameter's plain value, 0 for an unknown ID. */
     double getParameterValue (const juce::String& parameterID);
 
-    /** Both wheels from their parameters, at rest on their targets; singleNoteMode from "midiOptions". */
+    /** Both wheels from their parameters, at rest on their targets; singleNoteMode from "midiOptions".
+        Only while no block runs (prepareToPlay) or on the audio thread. */
     void updateWheelsFromParameters();
+
+    /** Moves other threads ask of a wheel (0 main, 1 timbre); the audio thread
+        applies them at the start of its next block (see WheelRequest). */
+    void requestWheelJump (int wheel, double value) noexcept override;
+    /** Restarts the output's fade-in from 0 at the next block. */
+    void requestFadeRestart() noexcept override;
+
+    // What the editor reaches (see EditorConnection).
+    juce::AudioProcessor& getAudioProcessor() noexcept override { return *this; }
+    juce::AudioProcessorValueTreeState& getParameterTree() noexcept override { return parameters; }
+    double getWheelPosition (int wheel) const noexcept override { return wheels[wheelIndexFor (wheel)].position; }
+    double getWheelRange (int wheel) const noexcept override { return wheels[wheelIndexFor (wheel)].range; }
+    void setWheelGravity (int wheel, double g) noexcept override { wheels[wheelIndexFor (wheel)].setGravity (g); }
+    void setWheelInertia (int wheel, double i) noexcept override { wheels[wheelIndexFor (wheel)].setInertia (i); }
+    void setWheelSmooth (int wheel, double s) noexcept override { wheels[wheelIndexFor (wheel)].setSmooth (s); }
+    void setSingleNoteMode (bool single) noexcept override { singleNoteMode = single; }
+    void setPitchBendSnap (double steps) noexcept override { pitchBendSnap = steps; }
+    void setShiftHeld (bool held) noexcept override { shiftHeld = held; }
+    std::atomic<float>& getInputLevel() noexcept override { return inputLevel; }
+    std::atomic<float>& getMidiActivity() noexcept override { return midiActivity; }
+    bool isKeyDown (int key) const noexcept override { return key >= 0 && key < numKeys && keyDown[key]; }
+    bool takeKeyboardChanged() noexcept override;
+    float getSizeDivisor() const noexcept override { return sizeDivisor; }
+    void setSizeChanged() noexcept override { sizeChanged = true; }
+    bool takeSizeChanged() noexcept override;
+    int getUiHeight() const noexcept override { return uiHeight; }
+    void setUiHeight (int height) noexcept override { uiHeight = height; }
     void setNoteOffsetFromNormalised (float x);
 
     // MIDI, on the audio thread before the block's first sample.
@@ -66,37 +97,89 @@ public:
     void noteOff (int note);
     void handlePitchBend (int value);
 
-    static constexpr int numKeys = 60;      // keyDown entries, from MIDI note 36
-    static constexpr int shownKeys = 48;    // the key strip's four octaves
-    static constexpr int numNoteSlots = 8;
+    static constexpr int numNoteSlots = NoteSlots::count;
 
-    // Fields in the order the editor and the engine expect them.
-    // Written/read: see each comment. "editor" means the message thread.
+    // Fields shared across threads; who writes and who reads each. "editor"
+    // means the message thread, which reaches them through EditorConnection.
     juce::AudioProcessorValueTreeState parameters;
     Relaxed<int> uiHeight { 0 };                 // restore and editor resize write; editor reads
-    std::unique_ptr<ShiftEngine> engine;         // audio thread after prepareToPlay
     juce::NormalisableRange<float> unitRange { 0.0f, 1.0f };
     juce::NormalisableRange<float> rangeIndexRange { 0.0f, 5.0f };
-    WheelState wheels[2];                        // 0 main, 1 timbre; see WheelState
-    float rampSampleRate = 44100.0f;             // prepareToPlay writes, audio thread reads
+    WheelState wheels[2];                        // 0 main, 1 timbre; audio thread moves, others ask (WheelRequest)
     std::atomic<float> inputLevel { 0.0f };      // audio thread raises, editor light decays
     std::atomic<float> midiActivity { 0.0f };    // MIDI sets 1, editor light decays
     Relaxed<bool> singleNoteMode { true };       // editor and restore write; audio thread reads
-    Relaxed<float> fadeGain { 1.0f };            // audio thread ramps; editor sets 0
-    bool timbreEnabled = false;                  // audio thread only
-    NoteSlot noteSlots[numNoteSlots];            // audio thread only
+    Relaxed<float> fadeGain { 1.0f };            // audio thread ramps and restarts on request
     Relaxed<bool> keyDown[numKeys];              // MIDI writes; key strip reads
     Relaxed<bool> keyboardChanged { false };     // MIDI sets; editor timer clears
-    float dryAmount = 0.0f;                      // audio thread only
     Relaxed<float> sizeDivisor { 2.0f };         // listener writes; editor reads
     Relaxed<bool> sizeChanged { true };          // listener and restore set; editor clears
     Relaxed<double> pitchBendSnap { 0.0 };       // editor writes; MIDI reads
+    Relaxed<bool> shiftHeld { false };           // editor timer writes; MIDI reads (snapping)
 
     /** Height an editor takes after a restore when the state carries none. */
     static constexpr int defaultEditorHeight = 512;
 
+    // Read-only views of what the audio thread alone writes (for inspection).
+    const ShiftEngine& getEngine() const noexcept { return *engine; }
+    const NoteSlots& getNoteSlots() const noexcept { return noteSlots; }
+    bool isTimbreEnabled() const noexcept { return timbreEnabled; }
+    float getDryAmount() const noexcept { return dryAmount; }
+
 private:
+    // Touched only by prepareToPlay and the audio thread.
+    std::unique_ptr<ShiftEngine> engine;
+    float rampSampleRate = 44100.0f;
+    bool timbreEnabled = false;     // both wheels shown, as of the current block
+    NoteSlots noteSlots;
+    float dryAmount = 0.0f;         // share of the delayed dry signal in single mode at rest
+
+    static int wheelIndexFor (int wheel) noexcept { return wheel == 1 ? 1 : 0; }
     void resizeEditorAfterRestore (int height);
+    void applyRequests() noexcept;
+
+    // The steps of a block, in the order processBlock takes them.
+    struct BlockParameters
+    {
+        float pitchTarget, timbreTarget, mix;
+        bool timbreOn;
+    };
+
+    BlockParameters readBlockParameters() const noexcept;
+    void followTimbreSwitch (bool on) noexcept;
+    void handleMidi (const juce::MidiBuffer&);
+    void stepWheels (const BlockParameters&) noexcept;
+    void stepNoteSlots (bool single) noexcept;
+    void runEngine (const float* in, float* wet, int numChannels, bool single, float pitchShift, float timbreShift) noexcept;
+    float stepFade (float step) noexcept;
+    void stepDryCrossfade (float pitchShift, float timbreShift, bool single, float step) noexcept;
+    void raiseInputMeter (float levelSum, int count) noexcept;
+    void reloadWheel (int w) noexcept;
+    void askWheelsFromParameters() noexcept;
+    static void setPlainNotifyingHost (juce::RangedAudioParameter&, float plainValue);
+
+    /** One wheel's parameters, looked up by ID once, in the constructor. */
+    struct WheelParameters
+    {
+        juce::RangedAudioParameter* wheel = nullptr;
+        juce::RangedAudioParameter* range = nullptr;
+        std::atomic<float>* wheelValue = nullptr;
+        std::atomic<float>* rangeValue = nullptr;
+        std::atomic<float>* inertiaValue = nullptr;
+        std::atomic<float>* gravityValue = nullptr;
+        std::atomic<float>* smoothValue = nullptr;
+    };
+
+    WheelParameters wheelParameters[2];
+    juce::RangedAudioParameter* toggleSizeParameter = nullptr;
+    std::atomic<float>* midiOptionsValue = nullptr;
+
+    WheelRequest wheelRequests[2];
+    /** The range each wheel has once its pending requests are applied: a range
+        change rescales the wheel's parameter by it. Written by whoever changes
+        a range parameter (one at a time, as the parameter's own writes are). */
+    Relaxed<double> requestedRange[2] { -1.0, -1.0 };
+    std::atomic<bool> fadeRestartRequested { false };
     static float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 
     // Looked up once here rather than by ID in every block.

@@ -38,6 +38,7 @@ void MarrowtideAudioProcessor::noteOn (int note, int velocity)
 
     const int key = note - 36;
     const auto semitones = (float) (key - 24);
+    const float riseStep = 15.0f / engine->sampleRate;
     int slotIndex = 0;
 
     if (singleNoteMode)
@@ -48,34 +49,30 @@ void MarrowtideAudioProcessor::noteOn (int note, int velocity)
 
         wheels[0].noteOffset = (double) semitones;
     }
+    else if (const int held = noteSlots.find (key); held >= 0)
+    {
+        // Struck again while it fades out: the slot is taken back and fades in
+        // from where it stands, so fast repeated notes are not dropped. A key
+        // still held is left as it is.
+        if (noteSlots.takeBack (held, riseStep))
+        {
+            if (isLitKey (key))
+                keyDown[key] = true;
+
+            keyboardChanged = true;
+        }
+
+        return;
+    }
     else
     {
-        for (const auto& slot : noteSlots)
-            if (slot.active && slot.key == key)
-                return;
-
-        slotIndex = -1;
-        for (int i = 0; i < numNoteSlots; ++i)
-        {
-            if (! noteSlots[i].active)
-            {
-                slotIndex = i;
-                break;
-            }
-        }
+        slotIndex = noteSlots.firstFree();
 
         if (slotIndex < 0)
             return;
     }
 
-    auto& slot = noteSlots[slotIndex];
-    slot.active = true;
-    slot.voiceIndex = slotIndex;
-    slot.key = key;
-    slot.semitones = semitones;
-    slot.gainStep = 15.0f / engine->sampleRate;
-    // Silent until the voice has its first N samples of input: the fade starts with the sound.
-    slot.gain = -slot.gainStep * (float) engine->fftSize;
+    noteSlots.start (slotIndex, key, semitones, riseStep, engine->fftSize);
 
     if (isLitKey (key))
         keyDown[key] = true;
@@ -87,16 +84,8 @@ void MarrowtideAudioProcessor::noteOff (int note)
 {
     const int key = note - 36;
 
-    for (auto& slot : noteSlots)
-    {
-        if (slot.key != key)
-            continue;
-
-        slot.gainStep = -15.0f / engine->sampleRate;
-
-        if (isLitKey (key))
-            keyDown[key] = false;
-    }
+    if (noteSlots.release (key, -15.0f / engine->sampleRate) && isLitKey (key))
+        keyDown[key] = false;
 
     keyboardChanged = true;
 }
@@ -106,7 +95,9 @@ void MarrowtideAudioProcessor::handlePitchBend (int value)
     double v = (double) value / 16383.0;
     const double steps = pitchBendSnap;
 
-    if (steps > 0.0 && ! juce::ModifierKeys::currentModifiers.isShiftDown())
+    // The framework's modifier state belongs to the message thread; the editor
+    // keeps shiftHeld current (snapping only exists once an editor was shown).
+    if (steps > 0.0 && ! shiftHeld)
         v = std::trunc ((v - 0.5) * steps) / steps + 0.5;
 
     mainWheelParameter->beginChangeGesture();

@@ -2,6 +2,7 @@
 #include "RestoredEditorSize.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -11,6 +12,79 @@ namespace
     /** The framework's parser recurses once per level of nesting, and a text
         cannot nest deeper than it has tags. Up to this many it is parsed whole. */
     constexpr std::ptrdiff_t maxFullyParsedTags = 256;
+
+    /** Strict UTF-8: no stray continuation byte, no overlong form, no surrogate,
+        nothing above U+10FFFF, no sequence cut off by the end of the text. */
+    bool isValidUtf8 (const unsigned char* p, const unsigned char* end) noexcept
+    {
+        while (p < end)
+        {
+            const unsigned c = *p++;
+
+            if (c < 0x80)
+                continue;
+
+            int extra = 0;
+            unsigned min = 0, code = 0;
+
+            if ((c & 0xe0) == 0xc0)      { extra = 1; min = 0x80;    code = c & 0x1f; }
+            else if ((c & 0xf0) == 0xe0) { extra = 2; min = 0x800;   code = c & 0x0f; }
+            else if ((c & 0xf8) == 0xf0) { extra = 3; min = 0x10000; code = c & 0x07; }
+            else                         return false;
+
+            if (end - p < extra)
+                return false;
+
+            for (int i = 0; i < extra; ++i)
+            {
+                if ((p[i] & 0xc0) != 0x80)
+                    return false;
+                code = (code << 6) | (p[i] & 0x3fu);
+            }
+
+            if (code < min || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+                return false;
+
+            p += extra;
+        }
+
+        return true;
+    }
+
+    /** A "<!" markup declaration of the given kind, in any letter case. */
+    bool declares (const char* text, int length, const char* keyword) noexcept
+    {
+        const int keywordLength = (int) std::strlen (keyword);
+
+        for (int i = 0; i + 2 + keywordLength <= length; ++i)
+        {
+            if (text[i] != '<' || text[i + 1] != '!')
+                continue;
+
+            int k = 0;
+            while (k < keywordLength
+                   && juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) (unsigned char) text[i + 2 + k])
+                          == (juce::juce_wchar) keyword[k])
+                ++k;
+
+            if (k == keywordLength)
+                return true;
+        }
+
+        return false;
+    }
+
+    /** Our own states never hold a document type or an entity, and always
+        valid UTF-8; the framework's parser expands entities recursively and
+        reads past the end of a broken multi-byte sequence, so such a text must
+        not reach it. */
+    bool isAcceptableStateText (const char* text, int length) noexcept
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*> (text);
+        return isValidUtf8 (bytes, bytes + length)
+            && ! declares (text, length, "DOCTYPE")
+            && ! declares (text, length, "ENTITY");
+    }
 
     /** The XML element of a state block ("VC2!", little-endian text length,
         UTF-8 text), or nothing. Stricter than the framework's reader: a block
@@ -33,53 +107,60 @@ namespace
             return {};
 
         const auto* text = static_cast<const char*> (data) + 8;
+
+        if (! isAcceptableStateText (text, length))
+            return {};
+
         const bool manyTags = std::count (text, text + length, '<') > maxFullyParsedTags;
 
         juce::XmlDocument document (juce::String::fromUTF8 (text, length));
         return document.getDocumentElement (manyTags);
     }
-
-    int wheelIndexForRange (const juce::String& parameterID) noexcept
-    {
-        if (parameterID == "mainRange") return 0;
-        if (parameterID == "timbRange") return 1;
-        return -1;
-    }
 }
 
+// Runs on whichever thread changes the parameter, the audio thread included when
+// a host delivers automation inside its process call: it allocates nothing and
+// looks nothing up by ID, and leaves the wheel itself to the audio thread.
 void MarrowtideAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    if (const int w = wheelIndexForRange (parameterID); w >= 0)
+    for (int w = 0; w < 2; ++w)
     {
-        const juce::String wheelID = w == 0 ? "mainWheelPar" : "timbWheelPar";
-        auto& wheel = wheels[w];
+        const auto& ids = wheelParameters[w];
 
-        const double p = (double) parameters.getRawParameterValue (wheelID)->load();
+        if (parameterID != ids.range->paramID)
+            continue;
+
+        const double p = (double) ids.wheelValue->load();
         const double newRange = rangeSemitonesFor ((double) newValue);
-        const double oldRange = wheel.range;
+        const double oldRange = requestedRange[w];
         // A wheel that has never had a range keeps its parameter as it is.
         const double ratio = oldRange > 0.0 ? oldRange / newRange : 1.0;
 
-        wheel.setRange (newRange);
-        wheel.jumpToTarget();
+        requestedRange[w] = newRange;
+        wheelRequests[w].requestRange (newRange);
 
         const float rescaled = juce::jlimit (0.0f, 1.0f, (float) ((p - 0.5) * ratio + 0.5));
-        setParameterValue (wheelID, rescaled);
+        setPlainNotifyingHost (*ids.wheel, rescaled);
+        return;
     }
-    else if (parameterID == "toggleSize")
+
+    if (parameterID == toggleSizeParameter->paramID)
     {
         sizeDivisor = newValue == 0.0f ? 2.0f : 1.0f;
         sizeChanged = true;
     }
 }
 
+void MarrowtideAudioProcessor::setPlainNotifyingHost (juce::RangedAudioParameter& parameter, float plainValue)
+{
+    const float normalised = parameter.getNormalisableRange().convertTo0to1 (plainValue);
+    parameter.setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
+}
+
 void MarrowtideAudioProcessor::setParameterValue (const juce::String& parameterID, float plainValue)
 {
     if (auto* parameter = parameters.getParameter (parameterID))
-    {
-        const float normalised = parameters.getParameterRange (parameterID).convertTo0to1 (plainValue);
-        parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
-    }
+        setPlainNotifyingHost (*parameter, plainValue);
 }
 
 double MarrowtideAudioProcessor::getParameterValue (const juce::String& parameterID)
@@ -128,7 +209,7 @@ void MarrowtideAudioProcessor::setStateInformation (const void* data, int sizeIn
     const int height = uiHeight;
     resizeEditorAfterRestore (height != 0 ? height : defaultEditorHeight);
 
-    updateWheelsFromParameters();
+    askWheelsFromParameters();
 }
 
 void MarrowtideAudioProcessor::resizeEditorAfterRestore (int height)

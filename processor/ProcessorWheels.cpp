@@ -1,41 +1,59 @@
 #include "PluginProcessor.h"
 
-namespace
+void MarrowtideAudioProcessor::reloadWheel (int w) noexcept
 {
-    struct WheelParameterIDs
-    {
-        const char* wheel;
-        const char* range;
-        const char* inertia;
-        const char* gravity;
-        const char* smooth;
-    };
+    const auto& ids = wheelParameters[w];
+    auto& wheel = wheels[w];
 
-    constexpr WheelParameterIDs wheelParameterIDs[2] {
-        { "mainWheelPar", "mainRange", "mainInertiaPar", "mainGravityPar", "mainSmoothPar" },
-        { "timbWheelPar", "timbRange", "timbInertiaPar", "timbGravityPar", "timbSmoothPar" },
-    };
+    wheel.value = (double) ids.wheelValue->load();
+    wheel.setRange (rangeSemitonesFor ((double) ids.rangeValue->load()));
+    wheel.jumpToTarget();
+    wheel.setInertia ((double) ids.inertiaValue->load());
+    wheel.setGravity ((double) ids.gravityValue->load());
+    wheel.setSmooth ((double) ids.smoothValue->load());
 }
 
 void MarrowtideAudioProcessor::updateWheelsFromParameters()
 {
-    auto plain = [this] (const char* id) { return (double) parameters.getRawParameterValue (id)->load(); };
-
     for (int w = 0; w < 2; ++w)
     {
-        const auto& ids = wheelParameterIDs[w];
-        auto& wheel = wheels[w];
-
-        wheel.value = plain (ids.wheel);
-        wheel.setRange (rangeSemitonesFor (plain (ids.range)));
-        wheel.jumpToTarget();
-        wheel.setInertia (plain (ids.inertia));
-        wheel.setGravity (plain (ids.gravity));
-        wheel.setSmooth (plain (ids.smooth));
+        reloadWheel (w);
+        requestedRange[w] = (double) wheels[w].range;
 
         if (w == 0)
-            singleNoteMode = plain ("midiOptions") != 0.0;
+            singleNoteMode = midiOptionsValue->load() != 0.0f;
     }
+}
+
+void MarrowtideAudioProcessor::askWheelsFromParameters() noexcept
+{
+    for (int w = 0; w < 2; ++w)
+    {
+        requestedRange[w] = rangeSemitonesFor ((double) wheelParameters[w].rangeValue->load());
+        wheelRequests[w].requestReload();
+    }
+
+    singleNoteMode = midiOptionsValue->load() != 0.0f;
+}
+
+void MarrowtideAudioProcessor::requestWheelJump (int wheel, double value) noexcept
+{
+    if (wheel == 0 || wheel == 1)
+        wheelRequests[wheel].requestJumpTo (value);
+}
+
+void MarrowtideAudioProcessor::requestFadeRestart() noexcept
+{
+    fadeRestartRequested.store (true, std::memory_order_release);
+}
+
+void MarrowtideAudioProcessor::applyRequests() noexcept
+{
+    for (int w = 0; w < 2; ++w)
+        wheelRequests[w].apply (wheels[w], [this, w] { reloadWheel (w); });
+
+    if (fadeRestartRequested.exchange (false, std::memory_order_acquire))
+        fadeGain = 0.0f;
 }
 
 void MarrowtideAudioProcessor::setNoteOffsetFromNormalised (float x)

@@ -1,16 +1,11 @@
 #include "ShiftEngine.h"
-#include "PluginProcessor.h"
+#include "RateBands.h"
 #include <cmath>
 
-namespace
-{
-    // Not the float nearest ln 2 / 12: the ratios were tuned with this value,
-    // which lies 12 units in the last place higher.
-    constexpr float semitoneExponent = 0.05776231f;
-}
+using RateBands::semitoneExponent;
 
-ShiftEngine::ShiftEngine (MarrowtideAudioProcessor* ownerToUse)
-    : owner (ownerToUse)
+ShiftEngine::ShiftEngine (const NoteSlots& slotsToRead)
+    : noteSlots (slotsToRead)
 {
 }
 
@@ -21,34 +16,12 @@ ShiftEngine::~ShiftEngine()
     // The rings go with the members, channel 1 before channel 0.
 }
 
-int ShiftEngine::fftSizeForRate (float rate) noexcept
-{
-    if (rate > 96000.0f)
-        return 8192;
-
-    if (rate > 48000.0f)
-        return 4096;
-
-    return 2048;
-}
-
-float ShiftEngine::rateFactorForRate (float rate) noexcept
-{
-    if (rate > 96000.0f)
-        return rate * 1.0416667e-5f;
-
-    if (rate > 48000.0f)
-        return rate * 1.5625e-5f;
-
-    return rate * 2.2675737e-5f;
-}
-
 void ShiftEngine::prepare()
 {
     ready = false;
 
-    const int n = fftSizeForRate (sampleRate);
-    const float rateFactor = rateFactorForRate (sampleRate);
+    const int n = RateBands::fftSizeForRate (sampleRate);
+    const float rateFactor = RateBands::rateFactorForRate (sampleRate);
 
     dryDelay[0].setSize (n);
     dryDelay[1].setSize (n);
@@ -83,11 +56,9 @@ void ShiftEngine::processFrame (const float* in, float* out, int numChannels) no
     out[1] = 0.0f;
 
     float voiceOut[2] = { 0.0f, 0.0f };
-    const bool timbreEnabled = owner->timbreEnabled;
-
-    if (owner->singleNoteMode)
+    if (singleNoteMode)
     {
-        const float x = (owner->noteSlots[0].semitones + pitchSemitones) * semitoneExponent;
+        const float x = (noteSlots[0].semitones + pitchSemitones) * semitoneExponent;
         const float pitchRatio = ::expf (x);
         const float timbreRatio = timbreEnabled ? ::expf (x - timbreSemitones * semitoneExponent) : 1.0f;
 
@@ -101,7 +72,7 @@ void ShiftEngine::processFrame (const float* in, float* out, int numChannels) no
         return;
     }
 
-    for (const auto& slot : owner->noteSlots)
+    for (const auto& slot : noteSlots)
     {
         if (! slot.active)
             continue;

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "NoteSlots.h"
 #include "RingBuffer.h"
 #include "VocoderVoice.h"
 #include <cstdint>
 #include <memory>
-
-class MarrowtideAudioProcessor;
 
 /** The sound engine: runs up to 8 vocoder voices per sample frame and holds
     the two rings that delay the dry signal by the latency N.
@@ -17,7 +16,8 @@ class MarrowtideAudioProcessor;
 class ShiftEngine
 {
 public:
-    explicit ShiftEngine (MarrowtideAudioProcessor* owner);
+    /** The engine reads the slots it is given every multi-mode frame. */
+    explicit ShiftEngine (const NoteSlots& noteSlots);
     ~ShiftEngine();
 
     ShiftEngine (const ShiftEngine&) = delete;
@@ -32,10 +32,6 @@ public:
     /** One sample frame: in and out hold at least two floats; numChannels is 1 or 2. */
     void processFrame (const float* in, float* out, int numChannels) noexcept;
 
-    /** N and the voices' rate factor for a sample rate. */
-    static int fftSizeForRate (float sampleRate) noexcept;
-    static float rateFactorForRate (float sampleRate) noexcept;
-
     static constexpr int numVoices = 8;
 
     int32_t fftSize = 0;
@@ -44,6 +40,8 @@ public:
     float pitchSemitones = 0.0f;
     float timbreSemitones = 0.0f;
     float sampleRate = 44100.0f;
-    MarrowtideAudioProcessor* owner;
+    bool singleNoteMode = true;     // the processor's mode as of this frame
+    bool timbreEnabled = false;     // both wheels shown as of this block
+    const NoteSlots& noteSlots;     // the processor's, not owned
     bool ready = false;
 };

@@ -7,10 +7,12 @@
     `position` driven by Inertia (acceleration) and Gravity (pull).
     All double precision.
 
-    Threads: the audio thread smooths and steps the wheel every sample; the
-    message thread (knobs, typed entry, restore) and whichever thread changes a
-    range parameter write fields too, and the editor reads `position` and
-    `range`. Every field is therefore a relaxed atomic.
+    Threads: the audio thread smooths, steps and moves the wheel; moves that
+    other threads want (a jump, a new range, a reload) reach it as requests
+    (see WheelRequest). The editor's knobs still set the coefficients
+    (`pull`, `acceleration`, `glideStep`) directly, single stores the audio
+    thread reads every sample, and the editor reads `position` and `range`.
+    Every field is therefore a relaxed atomic.
 */
 struct WheelState
 {

@@ -53,6 +53,15 @@ protected:
         return processor.parameters.getRawParameterValue (id)->load();
     }
 
+    /** A block without samples, as the audio thread runs it: it applies the
+        moves the editor asked for (wheel jumps, a fade restart). */
+    void audioBlock()
+    {
+        juce::AudioBuffer<float> empty (2, 0);
+        juce::MidiBuffer none;
+        processor.processBlock (empty, none);
+    }
+
     juce::ScopedJuceInitialiser_GUI gui;
     MarrowtideAudioProcessor processor;
     std::unique_ptr<MarrowtideAudioProcessorEditor> editor;

@@ -27,6 +27,7 @@ TEST_F (Panel, OpensWithTheDefaultsInLineWithTheParameters)
     EXPECT_EQ (p.mainRing->snapTo, 12.0);
     EXPECT_EQ (p.timbreRing->snapTo, 12.0);
     EXPECT_EQ ((double) processor.pitchBendSnap, 12.0);
+    audioBlock();
     EXPECT_EQ ((float) processor.fadeGain, 0.0f);   // single mode restarts the fade-in
     EXPECT_TRUE (processor.singleNoteMode);
 
@@ -232,17 +233,20 @@ TEST_F (Panel, MidiButtonSetsTheModeAndRestartsTheFadeOnlyForSingle)
 {
     openEditor();
     auto& p = panel();
+    audioBlock();   // the restart that opening in single mode asked for
     processor.fadeGain = 0.7f;
 
     p.midiOptionsButton.setToggleState (false, juce::sendNotificationSync);
     EXPECT_EQ (p.midiOptionsButton.getButtonText(), "Multi");
     EXPECT_FALSE (processor.singleNoteMode);
+    audioBlock();
     EXPECT_EQ ((float) processor.fadeGain, 0.7f);
     EXPECT_EQ (parameter ("midiOptions"), 0.0f);
 
     p.midiOptionsButton.setToggleState (true, juce::sendNotificationSync);
     EXPECT_EQ (p.midiOptionsButton.getButtonText(), "Single");
     EXPECT_TRUE (processor.singleNoteMode);
+    audioBlock();
     EXPECT_EQ ((float) processor.fadeGain, 0.0f);
 }
 
@@ -269,4 +273,42 @@ TEST_F (Panel, TimerClearsTheKeyboardFlagAndLeavesTheSizeAloneWhenNothingChanged
     EXPECT_FALSE (processor.keyboardChanged);
     EXPECT_EQ (e.getBounds(), bounds);
     EXPECT_FALSE (processor.sizeChanged);
+}
+
+TEST_F (Panel, ClosingTheEditorRemovesEveryAttachmentBeforeItsControlIsDestroyed)
+{
+    // An attachment removes itself from its control when it is deleted; the
+    // size button is declared after the attachments, so it would be gone first.
+    openEditor();
+
+    struct Watch : juce::ComponentListener
+    {
+        EditorMain* panel = nullptr;
+        int attachmentsLeft = -1;
+
+        void componentBeingDeleted (juce::Component&) override
+        {
+            attachmentsLeft = panel->buttonAttachments.size() + panel->sliderAttachments.size()
+                            + panel->comboBoxAttachments.size();
+        }
+    } watch;
+
+    watch.panel = &panel();
+    panel().sizeToggleButton.addComponentListener (&watch);
+    closeEditor();
+
+    EXPECT_EQ (watch.attachmentsLeft, 0);
+}
+
+TEST_F (Panel, TimerKeepsTheShiftStateForPitchBendSnapping)
+{
+    openEditor();
+
+    for (const bool shift : { true, false })
+    {
+        juce::ModifierKeys::currentModifiers = shift ? juce::ModifierKeys (juce::ModifierKeys::shiftModifier)
+                                                     : juce::ModifierKeys();
+        panel().timerCallback();
+        EXPECT_EQ ((bool) processor.shiftHeld, shift);
+    }
 }

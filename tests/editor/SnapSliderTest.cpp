@@ -216,7 +216,9 @@ TEST_F (TypedEntry, PicksTheSmallestRangeFromTheCurrentOneThatHoldsTheValue)
         EXPECT_TRUE (wheel->isTimerRunning());
         EXPECT_EQ (wheel->getValueEditorTitle()->getText(), "enter value");
 
-        // The wheel stands there at once, at rest; the slider and its step follow.
+        // The wheel stands there from the audio thread's next block, at rest;
+        // the slider and its step follow at once.
+        audioBlock();
         const auto& w = processor.wheels[0];
         EXPECT_DOUBLE_EQ (w.value, (double) c.wheelValue);
         EXPECT_DOUBLE_EQ (w.position, (double) c.wheelValue);
@@ -230,6 +232,7 @@ TEST_F (TypedEntry, SingleModeNoteOffsetStaysOnTopOfTheTypedShift)
 {
     processor.wheels[0].noteOffset = 5.0;
     enter ("7");   // range 24
+    audioBlock();
     EXPECT_DOUBLE_EQ (processor.wheels[0].position, (double) (7.0f / 24.0f + 0.5f) + 5.0 / 24.0);
     EXPECT_DOUBLE_EQ (processor.wheels[0].value, (double) (7.0f / 24.0f + 0.5f));
 }
@@ -242,6 +245,7 @@ TEST_F (TypedEntry, TimbreWheelUsesItsOwnParameters)
     EXPECT_FLOAT_EQ (parameter ("timbWheelPar"), -9.0f / 24.0f + 0.5f);
     EXPECT_FLOAT_EQ (parameter ("mainRange"), 3.0f);
     EXPECT_FLOAT_EQ (parameter ("mainWheelPar"), 0.5f);
+    audioBlock();
     EXPECT_DOUBLE_EQ (processor.wheels[1].position, (double) (-9.0f / 24.0f + 0.5f));
 }
 
@@ -261,6 +265,7 @@ TEST_F (TypedEntry, ValueBeyondEveryRangeSaysOutOfRangeAndChangesNothing)
         EXPECT_TRUE (wheel->isTimerRunning());
         EXPECT_FLOAT_EQ (parameter ("mainRange"), 3.0f);
         EXPECT_FLOAT_EQ (parameter ("mainWheelPar"), 0.5f);
+        audioBlock();
         EXPECT_EQ ((double) processor.wheels[0].position, positionBefore);
 
         wheel->timerCallback();

@@ -117,3 +117,34 @@ TEST_F (AllocationTest, AudioCallbacksAllocateNothing)
         }
     }
 }
+
+TEST_F (AllocationTest, ParameterChangesDeliveredInsideProcessCallsAllocateNothing)
+{
+    // A VST3 host hands parameter changes over inside its process call, so the
+    // listeners they reach run on the audio thread, range changes included.
+    prepare (44100.0);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    const auto signal = noise (256, 9);
+    const auto parameters = processor->getParameters();
+
+    long allocations = 0;
+    for (int round = 0; round < 3; ++round)
+    {
+        for (int i = 0; i < parameters.size(); ++i)
+        {
+            for (int c = 0; c < 2; ++c)
+                buffer.copyFrom (c, 0, signal.data(), 256);
+
+            const float value = (float) ((i * 7 + round * 4) % 11) / 10.0f;
+            AllocationCounter counter;
+            parameters[i]->setValueNotifyingHost (value);
+            processor->processBlock (buffer, midi);
+            allocations += counter.count();
+        }
+    }
+
+    EXPECT_EQ (allocations, 0);
+    // The range changes did reach the wheel (its last one away from the default).
+    EXPECT_EQ ((double) processor->wheels[0].range, 24.0);
+}

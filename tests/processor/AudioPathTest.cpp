@@ -1,4 +1,5 @@
 #include "ProcessorFixture.h"
+#include <limits>
 
 namespace
 {
@@ -135,18 +136,18 @@ TEST_F (AudioPathTest, SecondPrepareAtAnotherRate)
          { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90) }, { 0, juce::MidiMessage::noteOn (1, 62, (juce::uint8) 90) } });
     processor->fadeGain = 0.3f;
     processor->keyboardChanged = false;
-    ASSERT_TRUE (processor->noteSlots[1].active);
+    ASSERT_TRUE (processor->getNoteSlots()[1].active);
 
     prepare (96000.0);
 
     EXPECT_EQ (processor->getLatencySamples(), 4096);
-    EXPECT_EQ (processor->engine->fftSize, 4096);
-    for (const auto& slot : processor->noteSlots)
+    EXPECT_EQ (processor->getEngine().fftSize, 4096);
+    for (const auto& slot : processor->getNoteSlots())
         EXPECT_FALSE (slot.active);
     for (const auto& key : processor->keyDown)
         EXPECT_FALSE (key);
     EXPECT_FALSE (processor->keyboardChanged);
-    EXPECT_EQ (processor->dryAmount, 0.0f);
+    EXPECT_EQ (processor->getDryAmount(), 0.0f);
     EXPECT_EQ ((float) processor->fadeGain, 0.3f);
     EXPECT_EQ (processor->wheels[1].rateScale, 0.4593749940395355);
 }
@@ -159,7 +160,7 @@ TEST_F (AudioPathTest, CentredSingleModeCrossfadesToTheDelayedDrySignal)
     const auto out = run (in, 256);
 
     // A twentieth of a second to cross over, then the exact delayed input, whatever the mix.
-    EXPECT_EQ (processor->dryAmount, 1.0f);
+    EXPECT_EQ (processor->getDryAmount(), 1.0f);
     for (size_t k = 2206; k < out[0].size(); ++k)
     {
         ASSERT_EQ (out[0][k], in[0][k - 2048]) << k;
@@ -180,12 +181,14 @@ TEST_F (AudioPathTest, DryCrossfadeStaysOffWhileAnythingIsShifted)
     {
         SCOPED_TRACE (c.what);
         processor = std::make_unique<MarrowtideAudioProcessor>();
-        setPlain (c.id, c.value);
-        setPlain ("midiOptions", c.single ? 1.0f : 0.0f);
         prepare (44100.0);
-        processor->dryAmount = 0.5f;
+        runSilence (2300);   // centred in single mode: all dry
+        ASSERT_EQ (processor->getDryAmount(), 1.0f);
+
+        setPlain (c.id, c.value);
+        processor->setSingleNoteMode (c.single);
         runSilence (3000);
-        EXPECT_EQ (processor->dryAmount, 0.0f);
+        EXPECT_EQ (processor->getDryAmount(), 0.0f);
     }
 }
 
@@ -284,8 +287,8 @@ TEST_F (AudioPathTest, EmptyBlockHandlesMidiAndTheSizeSwitchOnly)
     midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90), 0);
     processor->processBlock (empty, midi);
 
-    EXPECT_TRUE (processor->noteSlots[0].active);
-    EXPECT_TRUE (processor->timbreEnabled);
+    EXPECT_TRUE (processor->getNoteSlots()[0].active);
+    EXPECT_TRUE (processor->isTimbreEnabled());
     EXPECT_EQ (processor->inputLevel.load(), 0.25f);
     EXPECT_TRUE (midi.isEmpty());
 }
@@ -309,7 +312,7 @@ TEST_F (AudioPathTest, SwitchingTheTimbreStageOffStopsTheTimbreWheel)
     processor->processBlock (empty, midi);
     EXPECT_EQ (timbre.velocity, 0.0);
     EXPECT_EQ (timbre.position, timbre.value);
-    EXPECT_FALSE (processor->timbreEnabled);
+    EXPECT_FALSE (processor->isTimbreEnabled());
 }
 
 TEST_F (AudioPathTest, NonFiniteInputCountsAsSilence)
@@ -374,4 +377,110 @@ TEST_F (AudioPathTest, NonFiniteInputCountsAsSilence)
         EXPECT_TRUE (std::isfinite (dirtyLevel));
         EXPECT_GT (rms (out[0], (size_t) length - 2048, (size_t) length), 0.5 * rms (clean, 0, (size_t) length));
     }
+}
+
+TEST_F (AudioPathTest, PreparingUpTo48kHzAnnouncesNoLatencyChange)
+{
+    struct LatencyWatch : juce::AudioProcessorListener
+    {
+        int changes = 0;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& d) override { changes += d.latencyChanged; }
+    };
+
+    for (const double rate : { 44100.0, 48000.0, 22050.0 })
+    {
+        processor = std::make_unique<MarrowtideAudioProcessor>();
+        LatencyWatch watch;
+        processor->addListener (&watch);
+        EXPECT_EQ (processor->getLatencySamples(), 2048);
+        prepare (rate);
+        EXPECT_EQ (watch.changes, 0) << rate;
+        prepare (96000.0);
+        EXPECT_EQ (watch.changes, 1) << rate;   // a real change is still announced
+        processor->removeListener (&watch);
+    }
+}
+
+TEST_F (AudioPathTest, ASampleRateNoHostRunsGivesADefinedStateAndFiniteOutput)
+{
+    // Not a positive number: run as at 44.1 kHz. Finite but beyond any host:
+    // run at the nearest of 8 kHz and 768 kHz.
+    struct Case { double rate; int latency; double rateScale; };
+    const Case cases[] {
+        { std::numeric_limits<double>::quiet_NaN(), 2048, 1.0 },
+        { 0.0, 2048, 1.0 },
+        { -48000.0, 2048, 1.0 },
+        { std::numeric_limits<double>::infinity(), 2048, 1.0 },
+        { 1e12, 8192, (double) (float) (44100.0 / 768000.0) },
+        { 1.0, 2048, (double) (float) (44100.0 / 8000.0) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        processor = std::make_unique<MarrowtideAudioProcessor>();
+        setPlain ("mainWheelPar", 0.75f);
+        prepare (c.rate);
+        EXPECT_EQ (processor->getLatencySamples(), c.latency);
+        EXPECT_EQ ((double) processor->wheels[0].rateScale, c.rateScale);
+
+        const auto out = run ({ sine (440.0, 44100.0, 3 * 8192, 0.3f), sine (440.0, 44100.0, 3 * 8192, 0.3f) });
+        float peak = 0.0f;
+        for (const auto& channel : out)
+            for (const float x : channel)
+            {
+                ASSERT_TRUE (std::isfinite (x));
+                peak = std::max (peak, std::abs (x));
+            }
+        EXPECT_LT (peak, 1.0f);   // the voice's gain is about 1.04
+    }
+}
+
+TEST_F (AudioPathTest, BuffersOfOtherChannelCountsUseAtMostTwoOfTheirChannels)
+{
+    for (const int layoutChannels : { 1, 2 })
+    {
+        for (const int bufferChannels : { 0, 1, 2, 3, 8 })
+        {
+            SCOPED_TRACE (::testing::Message() << layoutChannels << " in the layout, " << bufferChannels << " in the buffer");
+            processor = std::make_unique<MarrowtideAudioProcessor>();
+            prepare (44100.0, layoutChannels);
+
+            juce::AudioBuffer<float> buffer (bufferChannels, 512);
+            for (int c = 0; c < bufferChannels; ++c)
+                buffer.copyFrom (c, 0, noise (512, c + 1).data(), 512);
+            const juce::AudioBuffer<float> before (buffer);
+            juce::MidiBuffer midi;
+
+            for (int i = 0; i < 4; ++i)
+            {
+                processor->processBlock (buffer, midi);
+                processor->processBlockBypassed (buffer, midi);
+            }
+
+            for (int c = 2; c < bufferChannels; ++c)   // beyond two: left as they were
+                for (int k = 0; k < 512; ++k)
+                    ASSERT_EQ (buffer.getSample (c, k), before.getSample (c, k));
+        }
+    }
+}
+
+TEST_F (AudioPathTest, ABlockLongerThanPreparedIsProcessedAsAnyOther)
+{
+    // The block size given to prepareToPlay plays no part: a processor told 64
+    // gives a block of 8192 exactly what one told 8192 gives.
+    const auto input = noise (8192, 3);
+    std::vector<float> outputs[2];
+
+    for (const int announced : { 64, 8192 })
+    {
+        processor = std::make_unique<MarrowtideAudioProcessor>();
+        setPlain ("mainWheelPar", 0.7f);
+        prepare (44100.0, 2, announced);
+        outputs[announced == 64 ? 0 : 1] = run ({ input, input }, 8192)[0];
+    }
+
+    EXPECT_EQ (outputs[0], outputs[1]);
+    EXPECT_GT (rms (outputs[0], 4096, 8192), 0.01);
 }

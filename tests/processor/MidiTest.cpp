@@ -30,7 +30,7 @@ protected:
     static MidiMessage on (int note, int channel = 1) { return MidiMessage::noteOn (channel, note, (juce::uint8) 100); }
     static MidiMessage off (int note) { return MidiMessage::noteOff (1, note); }
 
-    const NoteSlot& slot (int i) const { return processor->noteSlots[i]; }
+    const NoteSlot& slot (int i) const { return processor->getNoteSlots()[i]; }
 
     std::vector<int> litKeys() const
     {
@@ -90,15 +90,25 @@ TEST_F (MidiTest, MultiModeReleaseFadesOutAndFreesTheSlot)
     EXPECT_FLOAT_EQ (slot (0).gainStep, -15.0f / 44100.0f);
     EXPECT_TRUE (litKeys().empty());
 
-    // Pressed again within the fade: ignored, the key is still in a slot.
+    // Struck again 10 ms into the fade: the slot is taken back, lit, and fades
+    // in from the gain it has reached, with no second slot.
+    silence (440);
+    const float gainAtRestrike = slot (0).gain;
+    ASSERT_LT (gainAtRestrike, 1.0f);
     processor->keyboardChanged = false;
-    block ({ on (64) }, 1000);
-    EXPECT_LT (slot (0).gainStep, 0.0f);
+    block ({ on (64) });
+    EXPECT_TRUE (slot (0).active);
+    EXPECT_FLOAT_EQ (slot (0).gainStep, 15.0f / 44100.0f);
+    EXPECT_FLOAT_EQ (slot (0).gain, gainAtRestrike + 15.0f / 44100.0f);
     EXPECT_FALSE (slot (1).active);
-    EXPECT_FALSE (processor->keyboardChanged);
-    EXPECT_TRUE (litKeys().empty());
+    EXPECT_TRUE (processor->keyboardChanged);
+    EXPECT_EQ (litKeys(), std::vector<int> { 28 });
 
-    silence (fadeSamples - 1000);
+    silence (fadeSamples);
+    EXPECT_EQ (slot (0).gain, 1.0f);
+
+    block ({ off (64) });
+    silence (fadeSamples);
     EXPECT_FALSE (slot (0).active);
     EXPECT_EQ (slot (0).gain, 0.0f);
 
@@ -239,8 +249,7 @@ TEST_F (MidiTest, PitchBendSetsTheMainWheelParameter)
     {
         SCOPED_TRACE (::testing::Message() << c.value << " snap " << c.snap << " shift " << c.shift);
         processor->pitchBendSnap = c.snap;
-        juce::ModifierKeys::currentModifiers = c.shift ? juce::ModifierKeys (juce::ModifierKeys::shiftModifier)
-                                                       : juce::ModifierKeys();
+        processor->shiftHeld = c.shift;
         processor->midiActivity = 0.0f;
 
         block ({ MidiMessage::pitchWheel (3, c.value) });
@@ -249,7 +258,6 @@ TEST_F (MidiTest, PitchBendSetsTheMainWheelParameter)
         EXPECT_EQ (processor->midiActivity.load(), 1.0f);
     }
 
-    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
     processor->removeListener (&gestures);
     EXPECT_EQ (gestures.begun, (int) std::size (cases));
     EXPECT_EQ (gestures.ended, (int) std::size (cases));
@@ -277,7 +285,7 @@ TEST_F (MidiTest, OtherMessagesAreIgnored)
              MidiMessage (sysex, (int) sizeof (sysex)),
              MidiMessage::programChange (1, 4) });
 
-    for (const auto& s : processor->noteSlots)
+    for (const auto& s : processor->getNoteSlots())
         EXPECT_FALSE (s.active);
     EXPECT_FALSE (processor->keyboardChanged);
     EXPECT_EQ (processor->midiActivity.load(), 0.0f);

@@ -100,6 +100,7 @@ TEST_F (ParametersTest, RangeChangeKeepsTheWheelsShift)
         processor->updateWheelsFromParameters();
 
         setPlain (c.rangeID, c.toRange);
+        emptyBlock();
 
         EXPECT_FLOAT_EQ ((float) processor->getParameterValue (c.wheelID), c.expected);
         const auto& wheel = processor->wheels[c.wheel];
@@ -116,6 +117,7 @@ TEST_F (ParametersTest, RangeChangeBeforePrepareKeepsTheWheelParameter)
 {
     setPlain ("mainWheelPar", 0.625f);
     setPlain ("mainRange", 4.0f);
+    emptyBlock();
 
     EXPECT_FLOAT_EQ ((float) processor->getParameterValue ("mainWheelPar"), 0.625f);
     EXPECT_EQ (processor->wheels[0].range, 24.0);
@@ -130,6 +132,7 @@ TEST_F (ParametersTest, RangeMoveWithinOneEntryStopsThePuckOnItsTarget)
     ASSERT_NE (processor->wheels[0].velocity, 0.0);
 
     setPlain ("mainRange", 2.8f);  // still 6 semitones
+    emptyBlock();
 
     const auto& wheel = processor->wheels[0];
     EXPECT_FLOAT_EQ ((float) processor->getParameterValue ("mainWheelPar"), 0.7f);

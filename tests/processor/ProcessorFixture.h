@@ -67,6 +67,17 @@ protected:
         return output;
     }
 
+    /** A block without samples: the audio thread applies what other threads
+        asked of the wheels and the fade at the start of every block. */
+    static void emptyBlock (MarrowtideAudioProcessor& p)
+    {
+        juce::AudioBuffer<float> empty (2, 0);
+        juce::MidiBuffer none;
+        p.processBlock (empty, none);
+    }
+
+    void emptyBlock() { emptyBlock (*processor); }
+
     /** Runs `length` samples of silence, stereo. */
     void runSilence (int length, int channels = 2)
     {

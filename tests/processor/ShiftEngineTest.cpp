@@ -1,14 +1,14 @@
 #include "ProcessorFixture.h"
 
-namespace
-{
-    constexpr float semitoneExponent = 0.05776231f;
-}
+#include "RateBands.h"
+
+using RateBands::semitoneExponent;
 
 class ShiftEngineTest : public ProcessorFixture
 {
 protected:
-    ShiftEngine& engine = *processor->engine;
+    NoteSlots slots;
+    ShiftEngine engine { slots };
 
     void prepareEngine (float rate)
     {
@@ -19,7 +19,7 @@ protected:
 
     void activate (int slot, float semitones, float gain)
     {
-        auto& s = processor->noteSlots[slot];
+        auto& s = slots[slot];
         s.active = true;
         s.voiceIndex = slot;
         s.semitones = semitones;
@@ -51,8 +51,8 @@ TEST_F (ShiftEngineTest, RateBands)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.rate);
-        EXPECT_EQ (ShiftEngine::fftSizeForRate (c.rate), c.n);
-        EXPECT_FLOAT_EQ (ShiftEngine::rateFactorForRate (c.rate), c.rateFactor);
+        EXPECT_EQ (RateBands::fftSizeForRate (c.rate), c.n);
+        EXPECT_FLOAT_EQ (RateBands::rateFactorForRate (c.rate), c.rateFactor);
 
         prepareEngine (c.rate);
         EXPECT_TRUE (engine.ready);
@@ -63,7 +63,7 @@ TEST_F (ShiftEngineTest, RateBands)
         {
             ASSERT_NE (voice, nullptr);
             EXPECT_EQ (voice->fftSize, c.n);
-            EXPECT_EQ (voice->rateFactor, ShiftEngine::rateFactorForRate (c.rate));
+            EXPECT_EQ (voice->rateFactor, RateBands::rateFactorForRate (c.rate));
         }
     }
 }
@@ -93,11 +93,11 @@ TEST_F (ShiftEngineTest, RatiosGivenToTheVoices)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (::testing::Message() << c.single << c.timbreEnabled << " " << c.pitch << " " << c.timbre << " " << c.noteSemitones);
-        processor->singleNoteMode = c.single;
-        processor->timbreEnabled = c.timbreEnabled;
-        for (auto& slot : processor->noteSlots)
+        engine.singleNoteMode = c.single;
+        engine.timbreEnabled = c.timbreEnabled;
+        for (auto& slot : slots)
             slot.active = false;
-        processor->noteSlots[0].semitones = 0.0f;
+        slots[0].semitones = 0.0f;
         if (! c.single)
             activate (3, c.noteSemitones, 1.0f);
 
@@ -118,11 +118,11 @@ TEST_F (ShiftEngineTest, RatiosGivenToTheVoices)
 TEST_F (ShiftEngineTest, MultiModeMixesTheActiveSlotsOnly)
 {
     prepareEngine (44100.0f);
-    processor->singleNoteMode = false;
+    engine.singleNoteMode = false;
     engine.pitchSemitones = 0.0f;
     engine.timbreSemitones = 0.0f;
 
-    for (auto& slot : processor->noteSlots)
+    for (auto& slot : slots)
         slot.active = false;
 
     const auto input = noise (3 * 2048 + 100, 7);
@@ -166,7 +166,7 @@ TEST_F (ShiftEngineTest, MultiModeMixesTheActiveSlotsOnly)
 TEST_F (ShiftEngineTest, MonoFrameClearsTheSecondOutput)
 {
     prepareEngine (44100.0f);
-    processor->singleNoteMode = true;
+    engine.singleNoteMode = true;
 
     const float in[2] = { 0.5f, 0.5f };
     float out[2] = { 7.0f, 7.0f };

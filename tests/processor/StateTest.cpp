@@ -131,6 +131,7 @@ TEST_F (StateTest, RoundTripRestoresEveryParameterAndTheHeight)
     auto restored = std::make_unique<MarrowtideAudioProcessor>();
     restored->sizeChanged = false;
     restored->setStateInformation (block.getData(), (int) block.getSize());
+    emptyBlock (*restored);
 
     const auto after = snapshot (*restored);
     EXPECT_EQ (after.values, saved.values);
@@ -186,6 +187,37 @@ TEST_F (StateTest, UnreadableBlocksChangeNothing)
         const auto block = blockFromText (unbalanced);
         expectIgnored (block.getData(), (int) block.getSize(), unbalanced);
     }
+}
+
+TEST_F (StateTest, HostileTextIsRefusedBeforeTheXmlParserSeesIt)
+{
+    struct Case { const char* what; std::string text; size_t blockSize; };
+    const Case cases[] {
+        // Expanded by the framework's parser, this entity recursed until the stack ran out.
+        { "self-referencing entity",
+          "<!DOCTYPE M [<!ENTITY e \"&e;&e;\">]><MARROWTIDEVERSION uiHeight=\"&e;\" mixerPar=\"0.25\" />", 96 },
+        // A cut-off multi-byte sequence at the end made the parser read past the text.
+        { "invalid UTF-8 tail", std::string ("<MARROWTIDEVERSION a=\"1\"/>") + "\xc3", 36 },
+        { "document type only", "<!doctype MARROWTIDEVERSION><MARROWTIDEVERSION mixerPar=\"0.25\"/>", 0 },
+        { "entity in other letter case", "<!Entity e \"x\"><MARROWTIDEVERSION mixerPar=\"0.25\"/>", 0 },
+        { "stray continuation byte", "<MARROWTIDEVERSION mixerPar=\"0.25\" a=\"\x80\"/>", 0 },
+        { "overlong slash", "<MARROWTIDEVERSION mixerPar=\"0.25\" a=\"\xc0\xaf\"/>", 0 },
+        { "surrogate", "<MARROWTIDEVERSION mixerPar=\"0.25\" a=\"\xed\xa0\x80\"/>", 0 },
+        { "beyond U+10FFFF", "<MARROWTIDEVERSION mixerPar=\"0.25\" a=\"\xf4\x90\x80\x80\"/>", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto block = blockFromText (c.text);
+        if (c.blockSize != 0)
+            ASSERT_EQ (block.getSize(), c.blockSize) << c.what;
+        expectIgnored (block.getData(), (int) block.getSize(), c.what);
+    }
+
+    // Valid multi-byte text elsewhere in a state of ours is still read.
+    const auto accented = blockFromText ("<MARROWTIDEVERSION uiHeight=\"300\" a=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5\"/>");
+    processor->setStateInformation (accented.getData(), (int) accented.getSize());
+    EXPECT_EQ ((int) processor->uiHeight, 300);
 }
 
 TEST_F (StateTest, GarbageBytesChangeNothing)

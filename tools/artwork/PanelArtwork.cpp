@@ -2,6 +2,7 @@
 
 #include "ArtworkKit.h"
 #include "KeyShapes.h"
+#include "PanelLayout.h"
 
 namespace artwork
 {
@@ -430,30 +431,12 @@ namespace
 
 const std::vector<PanelControl>& panelControls()
 {
-    static const std::vector<PanelControl> controls {
-        { "mainSnapButton", { 416, 22, 74, 50 } },
-        { "midiOptionsButton", { 12, 515, 63, 48 } },
-        { "mainWheel", { 92, 66, 330, 330 } },
-        { "mainRing", { 42, 16, 430, 430 } },
-        { "mainGravityKnob", { 85, 422, 77, 77 } },
-        { "mainInertiaKnob", { 217, 422, 77, 77 } },
-        { "mainRangeBox", { 24, 22, 74, 50 } },
-        { "levelLed", { 462, 454, 16, 16 } },
-        { "midiLed", { 35, 454, 16, 16 } },
-        { "mainSmoothKnob", { 351, 422, 77, 77 } },
-        { "mixerKnob", { 447, 504, 47, 47 } },
-        { "mainFollow", { 145, 119, 223, 223 } },
-        { "keyboard", { 89, 526, 336, 36 } },
-        { "timbreWheel", { 604, 66, 330, 330 } },
-        { "timbreRing", { 554, 16, 430, 430 } },
-        { "timbreSnapButton", { 928, 22, 74, 50 } },
-        { "timbreGravityKnob", { 597, 422, 77, 77 } },
-        { "timbreInertiaKnob", { 729, 422, 77, 77 } },
-        { "timbreSmoothKnob", { 863, 422, 77, 77 } },
-        { "timbreRangeBox", { 536, 22, 74, 50 } },
-        { "timbreFollow", { 658, 120, 222, 222 } },
-        { "sizeToggleButton", { 472, 331, 39, 96 } },
-    };
+    static const std::vector<PanelControl> controls = [] {
+        std::vector<PanelControl> list;
+        for (const auto& b : PanelLayout::all)
+            list.push_back ({ b.name, { b.x, b.y, b.width, b.height } });
+        return list;
+    }();
     return controls;
 }
 
