@@ -50,6 +50,8 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    /** Whether the last setStateInformation took its block (a refused one changed nothing). */
+    bool acceptedLastState() const noexcept { return stateAccepted; }
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -180,6 +182,8 @@ private:
         a range parameter (one at a time, as the parameter's own writes are). */
     Relaxed<double> requestedRange[2] { -1.0, -1.0 };
     std::atomic<bool> fadeRestartRequested { false };
+
+    Relaxed<bool> stateAccepted { false };       // restore writes; the VST3 wrapper reads after it
     static float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 
     // Looked up once here rather than by ID in every block.

@@ -186,8 +186,9 @@ void MarrowtideAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void MarrowtideAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const auto xml = readStateXml (data, sizeInBytes);
+    stateAccepted = xml != nullptr && xml->hasTagName (stateTag);
 
-    if (xml == nullptr || ! xml->hasTagName (stateTag))
+    if (! stateAccepted)
         return;
 
     uiHeight = xml->getIntAttribute (heightAttribute);

@@ -2,8 +2,23 @@
 # Installs what is missing, builds the plug-in and the render tool (Release, in
 # build/release), installs Marrowtide.vst3 for this user in ~/.vst3 (where Linux
 # VST3 hosts look), and renders a short demo through it 5 semitones up.
+#
+# scripts/build.sh --windows instead cross-builds the Windows module with
+# MinGW-w64 (in build/windows) and packs it with the licence texts of the
+# libraries inside it as build/windows/Marrowtide-<version>-windows-x64.zip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = "--windows" ]; then
+    scripts/deps.sh --windows
+    cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+          -DCMAKE_TOOLCHAIN_FILE=cmake/windows/mingw-w64-x86_64.cmake
+    cmake --build build/windows --target marrowtide_windows_package --parallel "$(nproc)"
+    echo "The Windows download: $(ls build/windows/Marrowtide-*-windows-x64.zip)"
+    echo "Unpack it and copy Marrowtide.vst3 into C:\\Program Files\\Common Files\\VST3"
+    exit 0
+fi
+
 scripts/deps.sh
 
 build=build/release

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with JUCE's debug checks on, and
-# runs every test (the GUI and host tests under a virtual X display).
+# runs every test (the GUI and host tests under a virtual X display); then the
+# Windows module's stage (scripts/test-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -18,3 +19,8 @@ if ! "$display" ctest --output-on-failure --timeout 900 -j "$(nproc)"; then
     "$display" ctest --rerun-failed --output-on-failure --timeout 900 -V || true
     exit 1
 fi
+
+# The Windows module: cross-built in its own tree and tested under Wine, its
+# renders compared with this Linux build's.
+cd "$root"
+MARROWTIDE_LINUX_BUILD="$(realpath -m "$build")" scripts/test-windows.sh

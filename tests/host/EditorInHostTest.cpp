@@ -6,6 +6,7 @@
 
 #include "ChildRun.h"
 #include "HostedPlugin.h"
+#include "ScreenCapture.h"
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -19,8 +20,48 @@ namespace
 
     bool haveDisplay()
     {
+       #if JUCE_WINDOWS
+        return true;
+       #else
         return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+       #endif
     }
+
+    /** Where the editor check leaves its screenshots of the Windows editor
+        (docs/ keeps copies of them). */
+    juce::File screenshotFile (const char* name)
+    {
+        return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                   .getSiblingFile ("screenshots")
+                   .getChildFile (name);
+    }
+
+    /** The editor as it shows on the screen, saved as a PNG; false when the
+        screen cannot be read here. */
+    bool saveScreenshot (juce::Component& editor, const char* name)
+    {
+        const auto scale = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editor.getScreenBounds())->scale;
+        auto* peer = editor.getPeer();
+        if (peer == nullptr)
+            return false;
+        auto picture = captureScreenArea (peer->getNativeHandle(),
+                                          (editor.getScreenBounds().toDouble() * scale).toNearestInt());
+        if (! picture.isValid())
+            return false;
+
+        const auto file = screenshotFile (name);
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat png;
+        return out.openedOk() && png.writeImageToStream (picture, out);
+    }
+
+   #if JUCE_WINDOWS
+    constexpr bool screenshotsTaken = true;
+   #else
+    constexpr bool screenshotsTaken = false;
+   #endif
 
     constexpr const char* leakReport = "Leaked objects detected";
     constexpr const char* passed = "EDITOR CHECK PASSED";
@@ -56,6 +97,8 @@ namespace hosted
             std::cout << "opened at " << width << " x " << height << std::endl;
             if (width <= 0 || height <= 0)
                 return fail ("the editor has no size");
+            if (screenshotsTaken && ! saveScreenshot (*editor, "editor-windows-pitch.png"))
+                return fail ("could not read the editor back from the screen");
 
             // The host makes the window taller: the editor follows, keeping its shape.
             const int tallerHeight = height + height / 4;
@@ -76,6 +119,14 @@ namespace hosted
             std::cout << "with both wheels " << editor->getWidth() << " x " << editor->getHeight() << std::endl;
             if (editor->getWidth() <= singleWidth * 3 / 2 || std::abs (editor->getHeight() - singleHeight) > 2)
                 return fail ("the size toggle did not widen the editor at the same height");
+            if (screenshotsTaken)
+            {
+                // The host's window follows the wider view; let it settle and repaint first.
+                pumpUntil ([&] { return window.getContentComponent()->getWidth() == editor->getWidth(); });
+                pump (500);
+                if (! saveScreenshot (*editor, "editor-windows-both.png"))
+                    return fail ("could not read the editor back from the screen");
+            }
 
             set (*instance, "Toggle Size", 0.0f);
             pumpUntil ([&] { return editor->getWidth() < singleWidth * 5 / 4; });
@@ -114,6 +165,34 @@ TEST (EditorInHost, OpensResizesTogglesAndClosesWithoutCrashOrLeak)
     EXPECT_EQ (run.exitCode, 0u) << run.output;
     EXPECT_TRUE (run.output.contains (passed)) << run.output;
     EXPECT_FALSE (run.output.contains (leakReport)) << run.output;
+
+    // What the screen showed while the editor was open: its artwork, drawn.
+    if (screenshotsTaken)
+    {
+        for (auto* name : { "editor-windows-pitch.png", "editor-windows-both.png" })
+            EXPECT_TRUE (looksLikeAPicture (juce::ImageFileFormat::loadFrom (screenshotFile (name))))
+                << name << " is blank or missing";
+    }
+}
+
+TEST (EditorInHost, AnEmptyWindowDoesNotPassForAPicture)
+{
+    juce::Image empty (juce::Image::RGB, 200, 100, true);
+    EXPECT_FALSE (looksLikeAPicture (empty));
+    EXPECT_FALSE (looksLikeAPicture ({}));
+
+    // Mostly one colour, as a window whose content failed to draw over its background.
+    juce::Image mostlyBlank (juce::Image::RGB, 200, 100, true);
+    for (int x = 0; x < 200; ++x)
+        for (int y = 0; y < 40; ++y)
+            mostlyBlank.setPixelAt (x, y, juce::Colour ((juce::uint8) x, (juce::uint8) y, (juce::uint8) (x ^ y)));
+    EXPECT_FALSE (looksLikeAPicture (mostlyBlank));
+
+    juce::Image picture (juce::Image::RGB, 200, 100, false);
+    for (int x = 0; x < 200; ++x)
+        for (int y = 0; y < 100; ++y)
+            picture.setPixelAt (x, y, juce::Colour ((juce::uint8) x, (juce::uint8) (y * 2), (juce::uint8) (x ^ y)));
+    EXPECT_TRUE (looksLikeAPicture (picture));
 }
 
 TEST (EditorInHost, LeakReportsOfAChildReachTheTest)

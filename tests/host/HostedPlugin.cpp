@@ -9,6 +9,15 @@ namespace hosted
         return juce::File (juce::String (MARROWTIDE_VST3_BUNDLE));
     }
 
+    juce::File moduleFile()
+    {
+       #if JUCE_WINDOWS
+        return bundle().getChildFile ("Contents/x86_64-win/Marrowtide.vst3");
+       #else
+        return bundle().getChildFile ("Contents/x86_64-linux/Marrowtide.so");
+       #endif
+    }
+
     std::unique_ptr<juce::PluginDescription> describe()
     {
         auto types = hosting::scan (bundle());

@@ -13,6 +13,10 @@ namespace hosted
     /** The bundle this build made. */
     juce::File bundle();
 
+    /** The module file inside the bundle: what JUCE's VST3 hosting scans and
+        loads on Windows, where it does not take the bundle folder itself. */
+    juce::File moduleFile();
+
     /** The bundle's one plug-in, as the VST3 scan describes it; empty when the scan fails. */
     std::unique_ptr<juce::PluginDescription> describe();
 

@@ -3,6 +3,9 @@
 
 #include "HostedPlugin.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <array>
+#include <cstring>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow")
 #include <pluginterfaces/base/ipluginbase.h>
@@ -10,11 +13,6 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 namespace
 {
-    juce::File moduleFile()
-    {
-        return hosted::bundle().getChildFile ("Contents/x86_64-linux/Marrowtide.so");
-    }
-
     juce::String hex (const Steinberg::TUID id)
     {
         return juce::String::toHexString (id, 16, 0).toUpperCase();
@@ -28,27 +26,48 @@ namespace
     {
         juce::String text ("VS");
         text << kind << "Mrwt" << juce::String ("Marrowtide").substring (0, 9).toLowerCase();
-        return juce::String::toHexString (text.toRawUTF8(), 16, 0).toUpperCase();
+        std::array<char, 16> id {};
+        std::memcpy (id.data(), text.toRawUTF8(), id.size());
+       #if JUCE_WINDOWS
+        // The SDK keeps class IDs in COM's GUID layout on Windows: the first
+        // 32-bit field and the two 16-bit fields after it are little-endian.
+        std::reverse (id.begin(), id.begin() + 4);
+        std::reverse (id.begin() + 4, id.begin() + 6);
+        std::reverse (id.begin() + 6, id.begin() + 8);
+       #endif
+        return juce::String::toHexString (id.data(), (int) id.size(), 0).toUpperCase();
     }
 }
 
 TEST (Vst3Module, ExportsTheEntryPointsAndAFactoryOfTwoClasses)
 {
-    ASSERT_TRUE (moduleFile().existsAsFile()) << moduleFile().getFullPathName();
+    const auto moduleFile = hosted::moduleFile();
+    ASSERT_TRUE (moduleFile.existsAsFile()) << moduleFile.getFullPathName();
 
     juce::DynamicLibrary module;
-    ASSERT_TRUE (module.open (moduleFile().getFullPathName()));
+    ASSERT_TRUE (module.open (moduleFile.getFullPathName()));
 
-    using EntryFn = bool (*) (void*);
     using ExitFn = bool (*)();
     using FactoryFn = Steinberg::IPluginFactory* (*)();
+   #if JUCE_WINDOWS
+    // A Windows module is entered without arguments (its handle comes with DllMain).
+    using EntryFn = bool (*)();
+    auto entry = reinterpret_cast<EntryFn> (module.getFunction ("InitDll"));
+    auto exit = reinterpret_cast<ExitFn> (module.getFunction ("ExitDll"));
+   #else
+    using EntryFn = bool (*) (void*);
     auto entry = reinterpret_cast<EntryFn> (module.getFunction ("ModuleEntry"));
     auto exit = reinterpret_cast<ExitFn> (module.getFunction ("ModuleExit"));
+   #endif
     auto getFactory = reinterpret_cast<FactoryFn> (module.getFunction ("GetPluginFactory"));
     ASSERT_NE (entry, nullptr);
     ASSERT_NE (exit, nullptr);
     ASSERT_NE (getFactory, nullptr);
+   #if JUCE_WINDOWS
+    ASSERT_TRUE (entry());
+   #else
     ASSERT_TRUE (entry (module.getNativeHandle()));
+   #endif
 
     auto* factory = getFactory();
     ASSERT_NE (factory, nullptr);

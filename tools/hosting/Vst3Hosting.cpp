@@ -6,7 +6,13 @@ namespace hosting
     {
         juce::VST3PluginFormat format;
         juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, bundle.getFullPathName());
+        // On Windows JUCE's hosting opens only the module file inside the bundle.
+       #if JUCE_WINDOWS
+        const auto file = bundle.getChildFile ("Contents\\x86_64-win").getChildFile (bundle.getFileName());
+       #else
+        const auto& file = bundle;
+       #endif
+        format.findAllTypesForFile (types, file.getFullPathName());
         return types;
     }
 

@@ -27,6 +27,15 @@ namespace
     }
 }
 
+juce::String readableFormatsText()
+{
+   #if JUCE_USE_FLAC
+    return "WAV, AIFF or FLAC";
+   #else
+    return "WAV or AIFF";
+   #endif
+}
+
 std::unique_ptr<AudioInput> AudioInput::openFile (const juce::File& file)
 {
     if (! file.existsAsFile())
@@ -37,7 +46,7 @@ std::unique_ptr<AudioInput> AudioInput::openFile (const juce::File& file)
     input->reader.reset (input->formats.createReaderFor (file));
 
     if (input->reader == nullptr)
-        fail ("cannot read " + file.getFullPathName() + ": not a WAV, AIFF or FLAC file it can decode");
+        fail ("cannot read " + file.getFullPathName() + ": not a " + readableFormatsText() + " file it can decode");
 
     input->sampleRate = input->reader->sampleRate;
     input->numChannels = (int) input->reader->numChannels;
@@ -139,8 +148,11 @@ AtomicWavWriter::~AtomicWavWriter()
 
 void AtomicWavWriter::removeTemporaryFileOnInterrupt()
 {
-    for (int signalNumber : { SIGINT, SIGTERM, SIGHUP })
+    for (int signalNumber : { SIGINT, SIGTERM })
         std::signal (signalNumber, removeTemporaryFileAndStop);
+   #ifdef SIGHUP // POSIX only: Windows has no hang-up signal
+    std::signal (SIGHUP, removeTemporaryFileAndStop);
+   #endif
 }
 
 void AtomicWavWriter::write (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)

@@ -3,6 +3,10 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <memory>
 
+/** The input formats this build reads, for messages: "WAV, AIFF or FLAC"
+    (Windows builds have no FLAC decoder and say "WAV or AIFF"). */
+juce::String readableFormatsText();
+
 /** The audio that goes through the plug-in: a file read as the render goes,
     or a buffer generated in memory (the demo). Its length is what the file
     really holds, never more than its header claims; reads past the end give
@@ -10,7 +14,7 @@
 class AudioInput
 {
 public:
-    /** Opens a WAV, AIFF or FLAC file; fails with a clear message when it cannot be read. */
+    /** Opens a file of one of the readable formats; fails with a clear message when it cannot be read. */
     static std::unique_ptr<AudioInput> openFile (const juce::File& file);
     static std::unique_ptr<AudioInput> fromBuffer (juce::AudioBuffer<float> buffer, double sampleRate);
 

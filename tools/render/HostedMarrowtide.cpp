@@ -16,9 +16,15 @@ juce::File chooseMarrowtideBundle (const juce::File& given)
     if (built.isDirectory())
         return built;
 
+   #if JUCE_WINDOWS
+    // Where Windows hosts look for VST3 bundles.
+    return juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory)
+               .getChildFile ("Common Files\\VST3\\Marrowtide.vst3");
+   #else
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
                .getChildFile (".vst3")
                .getChildFile ("Marrowtide.vst3");
+   #endif
 }
 
 std::unique_ptr<juce::AudioPluginInstance> loadMarrowtide (const juce::File& bundle,

@@ -6,7 +6,7 @@
 #include <vector>
 
 /** The bundle to load: the one given, else the one built with this tool, else
-    the per-user install in ~/.vst3. */
+    the installed one (~/.vst3 on Linux, Common Files\VST3 on Windows). */
 juce::File chooseMarrowtideBundle (const juce::File& given);
 
 /** Loads Marrowtide.vst3 through JUCE's VST3 hosting, as a DAW's plug-in scan

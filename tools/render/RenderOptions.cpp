@@ -1,5 +1,6 @@
 #include "RenderOptions.h"
 
+#include "AudioFileIO.h"
 #include "Parameters.h"
 #include <cmath>
 #include <cstdlib>
@@ -184,8 +185,9 @@ juce::String renderHelpText (const juce::String& executableName)
 
     return "Renders an audio file through Marrowtide.vst3 as a DAW's offline bounce does.\n"
            "\n"
-           "Usage: " + executableName + " [input.wav|.aif|.flac] [ID=value ...] [options]\n"
+           "Usage: " + executableName + " [input file] [ID=value ...] [options]\n"
            "\n"
+           "The input file may be " + readableFormatsText() + ".\n"
            "With no input file a short generated demo (a plucked melody) is rendered.\n"
            "The output is a WAV file with the plug-in's latency at its start, unless\n"
            "--trim-latency is given.\n"
@@ -196,7 +198,8 @@ juce::String renderHelpText (const juce::String& executableName)
            "  --midi FILE          a MIDI file whose notes and pitch-bend reach the plug-in\n"
            "                       at their times\n"
            "  --plugin BUNDLE      the Marrowtide.vst3 bundle to load (default: the one built\n"
-           "                       with this tool, else ~/.vst3/Marrowtide.vst3)\n"
+           "                       with this tool, else the installed one: ~/.vst3 on\n"
+           "                       Linux, C:\\Program Files\\Common Files\\VST3 on Windows)\n"
            "  --trim-latency       drop the plug-in's latency from the start of the output\n"
            "  --float              write 32-bit float samples (default: 24-bit)\n"
            "  --sample-rate HZ     the demo's sample rate (default 48000)\n"
