@@ -32,8 +32,8 @@ namespace
     }
 }
 
-EditorMain::EditorMain (EditorConnection& p, juce::AudioProcessorEditor& e)
-    : audioProcessor (p), editor (e)
+EditorMain::EditorMain (EditorConnection& p)
+    : audioProcessor (p)
 {
     // Without system fonts the framework would draw none of the plain texts.
     EmbeddedFonts::installFallback (juce::LookAndFeel::getDefaultLookAndFeel());
@@ -312,13 +312,8 @@ void EditorMain::updateSize()
     aspectRatio = computeAspectRatio (d);
 
     if (isVisible())
-    {
-        // The height stays; the width follows the new ratio.
-        const int h = editor.getHeight();
-        editor.setSize ((int) (aspectRatio * (float) h), h);
-        editor.repaint();
         setSize ((int) ((float) background.getWidth() / d), background.getHeight());
-    }
 
-    editor.resized();
+    if (onSizeDivisorChanged != nullptr)
+        onSizeDivisorChanged();
 }

@@ -8,6 +8,7 @@
 #include "SnapSlider.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <functional>
 #include <memory>
 
 class EditorConnection;
@@ -29,9 +30,7 @@ class EditorMain : public juce::Component,
                    public juce::Timer
 {
 public:
-    /** editor is the window that holds this panel; the panel resizes it when
-        the size toggle changes and knows it only as JUCE's editor. */
-    EditorMain (EditorConnection& processor, juce::AudioProcessorEditor& editor);
+    explicit EditorMain (EditorConnection& processor);
     ~EditorMain() override;
 
     void paint (juce::Graphics&) override;
@@ -40,15 +39,19 @@ public:
     void comboBoxChanged (juce::ComboBox*) override;
     void timerCallback() override;
 
-    /** Applies a changed size divisor to the window and the panel; the timer
-        calls it once it has found and cleared the processor's sizeChanged. */
+    /** Applies a changed size divisor to the panel, then tells the window
+        through onSizeDivisorChanged; the timer calls it once it has found and
+        cleared the processor's sizeChanged. */
     void updateSize();
+
+    /** Set by the window that holds the panel, which follows the new ratio:
+        the panel knows nothing of its window. */
+    std::function<void()> onSizeDivisorChanged;
 
     /** The window's width-over-height ratio for the size divisor d. */
     float computeAspectRatio (float sizeDivisor) const noexcept;
 
     EditorConnection& audioProcessor;
-    juce::AudioProcessorEditor& editor;
 
     double mainRangeSemitones = 0.0;
     double timbreRangeSemitones = 0.0;
