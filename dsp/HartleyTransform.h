@@ -48,4 +48,17 @@ public:
 
 private:
     void reorderBins (float* x) const;
+    void scalarTransform (float* x) const;
+    void buildVectorTables();
+    void vectorTransform (float* x, bool reorderedOutput) const;
+
+    // The four-lane form (lengths 64 and up, where SSE2 is there): each radix-4 stage but the
+    // last runs the four quarters of the array side by side, one per lane, in `scratch`; the
+    // last stage combines the quarters and writes x. See HartleyTransform.cpp.
+    std::unique_ptr<juce::MemoryBlock> vectorBlock;
+    float* scratch = nullptr;              // N floats, quarters interleaved
+    float* stageTwiddles = nullptr;        // the stages before the last: each entry as six 4-lane copies
+    float* lastTwiddles = nullptr;         // the last stage: cos a, sin a, .. sin 3a as six rows of N/8
+    int32_t* firstPassSource = nullptr;    // per group of the first pass, where its inputs start
+    bool vectorised = false;
 };

@@ -19,6 +19,9 @@ namespace
     // The SSE control register's flush-to-zero (0x8000) and denormals-are-zero (0x0040) bits.
     constexpr unsigned int noDenormalsMask = 0x8040;
 
+    // Sets flush-to-zero and denormals-are-zero for the spectral work and gives the caller back
+    // the register it found; when the caller already runs with both (the plug-in sets them for
+    // each block), the register is left alone.
     class ScopedFlushDenormals
     {
     public:
@@ -26,14 +29,19 @@ namespace
         {
            #if MARROWTIDE_HAS_SSE_CSR
             saved = _mm_getcsr();
-            _mm_setcsr (saved | noDenormalsMask);
+            if ((saved & noDenormalsMask) != noDenormalsMask)
+            {
+                _mm_setcsr (saved | noDenormalsMask);
+                changed = true;
+            }
            #endif
         }
 
         ~ScopedFlushDenormals()
         {
            #if MARROWTIDE_HAS_SSE_CSR
-            _mm_setcsr (saved);
+            if (changed)
+                _mm_setcsr (saved);
            #endif
         }
 
@@ -42,7 +50,32 @@ namespace
 
     private:
         unsigned int saved = 0;
+        bool changed = false;
     };
+
+    // Input samples are held within +-inputLimit, and a NaN counts as silence. The bound is far
+    // above any real signal (full scale is 1) and far below the first overflow: the largest
+    // value the voice squares is a bin's part, at most sqrt 2 x N x inputLimit = 4.6e16 for the
+    // longest transform (32768), whose square 2.1e33 leaves a factor of 1e5 to FLT_MAX; every
+    // other step (the envelope's quotient, the synthesis, the overlap-add) stays smaller still.
+    // Beyond about 1e17 a 2048-point analysis overflowed to inf and the envelope turned NaN.
+    constexpr float inputLimit = 1.0e12f;
+
+    inline float limitInput (float x) noexcept
+    {
+       #if MARROWTIDE_HAS_SSE_CSR
+        // Branch-free: NaN to 0 first (an unordered compare clears the mask), then the bounds.
+        const __m128 v = _mm_set_ss (x);
+        const __m128 ordered = _mm_and_ps (_mm_cmpord_ss (v, v), v);
+        return _mm_cvtss_f32 (_mm_min_ss (_mm_max_ss (ordered, _mm_set_ss (-inputLimit)), _mm_set_ss (inputLimit)));
+       #else
+        if (x > inputLimit)
+            return inputLimit;
+        if (x < -inputLimit)
+            return -inputLimit;
+        return x == x ? x : 0.0f;
+       #endif
+    }
 
     template <typename T>
     T* take (int count)
@@ -98,10 +131,20 @@ VocoderVoice::VocoderVoice (int n, float rateFactorToUse, float sampleRateToUse)
         ratioHistory = take<float> (n);
         onsetThreshold = take<float> (halfSize);
         envelopeCoefficient = take<float> (halfSize);
+        resampleIndex = take<int32_t> (n);
+        resampleFraction = take<float> (n);
+        resampleKeep = take<float> (n);
+        synthesisWindow = take<float> (n);
+        envelopeOffset = take<float> (halfSize);
+        secondEnvelope = take<float> (halfSize + 1);
+        secondEnvelopeOffset = take<float> (halfSize);
+        envelopeIndex = take<int32_t> (halfSize);
+        envelopeFraction = take<float> (halfSize);
+        envelopeInside = take<float> (halfSize);
 
         for (int c = 0; c < 2; ++c)
         {
-            inputRing[c] = take<float> (n);
+            inputRing[c] = take<float> (2 * n);
             outputRing[c] = take<float> (outputRingSize);
             frame[c] = take<float> (n + 1);
             magnitude[c] = take<float> (halfSize + 1);
@@ -147,6 +190,8 @@ VocoderVoice::VocoderVoice (int n, float rateFactorToUse, float sampleRateToUse)
 
     fillWindow (window, n);
     window[n] = 0.0f; // never read; defined all the same
+    fillSynthesisWindow();
+    fillEnvelopeReading();
 }
 
 VocoderVoice::~VocoderVoice()
@@ -176,11 +221,23 @@ void VocoderVoice::releaseBuffers()
     release (ratioHistory);
     release (onsetThreshold);
     release (envelopeCoefficient);
+    release (resampleIndex);
+    release (resampleFraction);
+    release (resampleKeep);
+    release (synthesisWindow);
+    release (envelopeOffset);
+    release (secondEnvelope);
+    release (secondEnvelopeOffset);
+    release (envelopeIndex);
+    release (envelopeFraction);
+    release (envelopeInside);
 }
 
 void VocoderVoice::reset()
 {
     std::fill (ratioHistory, ratioHistory + fftSize, targetRatio);
+    lastRecordedRatio = targetRatio;
+    steadyHistory = fftSize;
     std::fill (stableCount, stableCount + halfSize, (uint8_t) 0);
     std::fill (previousMagnitudeSum, previousMagnitudeSum + halfSize, 0.0f);
     std::fill (workspace, workspace + halfSize + 1, 0.0f);
@@ -190,7 +247,7 @@ void VocoderVoice::reset()
     for (int c = 0; c < numChannels; ++c)
     {
         std::fill (outputRing[c], outputRing[c] + outputRingSize, 0.0f);
-        std::fill (inputRing[c], inputRing[c] + fftSize, 0.0f);
+        std::fill (inputRing[c], inputRing[c] + 2 * fftSize, 0.0f);
         std::fill (magnitude[c], magnitude[c] + halfSize + 1, 0.0f);
         std::fill (shiftedMagnitude[c], shiftedMagnitude[c] + halfSize + 1, 0.0f);
         std::fill (phaseStep[c], phaseStep[c] + fftSize, 0.0f);
@@ -216,17 +273,24 @@ void VocoderVoice::setRatios (float pitchRatio, float newTimbreRatio)
 
 void VocoderVoice::processFrame (const float* input, float* output, int n)
 {
-    const ScopedFlushDenormals noDenormals;
-
+    if (n > numChannels)
+        joinChannels (n);
     numChannels = n;
     ratioHistory[inputIndex] = targetRatio;
+    if (targetRatio == lastRecordedRatio)
+        steadyHistory += steadyHistory < fftSize ? 1 : 0; // N is all that is ever asked
+    else
+    {
+        lastRecordedRatio = targetRatio;
+        steadyHistory = 1;
+    }
 
     // The output is read before this call adds anything to the ring: a sample that
     // lands at (outputIndex - N) leaves exactly N calls after the input it came from.
     const int readIndex = (outputIndex - fftSize) & outputMask;
     for (int c = 0; c < n; ++c)
     {
-        inputRing[c][inputIndex] = input[c];
+        inputRing[c][inputIndex] = inputRing[c][inputIndex + fftSize] = limitInput (input[c]);
         output[c] = outputRing[c][readIndex];
     }
 
@@ -235,7 +299,28 @@ void VocoderVoice::processFrame (const float* input, float* output, int n)
 
     // "At least" rather than "equal": a ratio drop shortens the hop, and a counter
     // already past the new hop must still fire instead of freezing the analysis.
-    if (++analysisCounter >= analysisHop)
+    const bool analyse = ++analysisCounter >= analysisHop;
+    const bool synthesiseNow = ++synthesisCounter >= synthesisHop;
+    if (analyse || synthesiseNow)
+        runHops (analyse, synthesiseNow);
+}
+
+void VocoderVoice::joinChannels (int n)
+{
+    // A channel that joins keeps what it measured while it was last in use; above the bins
+    // measured now, that would linger in the envelope.
+    for (int c = numChannels; c < n; ++c)
+        std::fill (magnitude[c] + measuredBins (keepBins), magnitude[c] + halfSize, 0.0f);
+}
+
+void VocoderVoice::runHops (bool analyse, bool synthesiseNow)
+{
+    // Only the spectral work does arithmetic that could meet denormals; the calls in between
+    // only move samples.
+    const ScopedFlushDenormals noDenormals;
+    const int n = numChannels;
+
+    if (analyse)
     {
         analysisCounter = 0;
         for (int c = 0; c < n; ++c)
@@ -258,7 +343,7 @@ void VocoderVoice::processFrame (const float* input, float* output, int n)
         }
     }
 
-    if (++synthesisCounter >= synthesisHop)
+    if (synthesiseNow)
     {
         synthesisCounter = 0;
         for (int c = 0; c < n; ++c)
@@ -266,103 +351,6 @@ void VocoderVoice::processFrame (const float* input, float* output, int n)
         for (int c = 0; c < n; ++c)
             overlapAdd (c);
         updateGeometry();
-    }
-}
-
-void VocoderVoice::buildAnalysisFrame (int c)
-{
-    const int n = fftSize;
-    const float* in = inputRing[c];
-    float* out = frame[c];
-    // inputIndex has already advanced, so it is the slot of the oldest of the last N
-    // inputs (inputIndex - N and inputIndex are the same slot).
-    const int start = inputIndex;
-
-    if (currentRatio < 1.0f)
-    {
-        // The oldest ratio x N inputs, stretched over N points: every partial drops by the ratio.
-        for (int i = 0; i < n; ++i)
-        {
-            const float pos = (float) i * ratioHistory[(start + i) & inputMask];
-            float sample = 0.0f;
-            if (pos < (float) n)
-            {
-                const int j = (int) pos;
-                const float f = pos - (float) j;
-                const float a = in[(start + j) & inputMask];
-                const float b = in[(start + j + 1) & inputMask];
-                sample = (a + (b - a) * f) * window[i];
-            }
-            out[i] = sample + ((i & 1) != 0 ? 1e-10f : -1e-10f);
-        }
-    }
-    else
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const float sample = window[i] * in[(start + i) & inputMask];
-            out[i] = sample + ((i & 1) != 0 ? 1e-10f : -1e-10f);
-        }
-    }
-}
-
-void VocoderVoice::overlapAdd (int c)
-{
-    const int n = fftSize;
-    const int length = synthesisLength;
-    const int base = outputIndex - n;
-    const int historyStart = inputIndex - length;
-    const float* source = frame[c];
-    float* ring = outputRing[c];
-
-    if (currentRatio < 1.0f)
-    {
-        for (int i = 0; i < length; ++i)
-        {
-            const int slot = (base + i) & outputMask;
-            // Outputs whose recorded ratio would read past the frame add nothing and
-            // store silence, as in the resampling branch below.
-            const float pos = (float) i * ratioHistory[(historyStart + i) & inputMask];
-            const bool beyond = pos >= (float) n;
-            const float value = source[i] * window[(n * i) / length];
-            if (i < overlapLength)
-            {
-                if (! beyond)
-                    ring[slot] += value;
-            }
-            else
-            {
-                ring[slot] = beyond ? 0.0f : value;
-            }
-        }
-    }
-    else
-    {
-        // frame[N] is always 0, so the last interpolation fades toward silence.
-        const float windowStep = (float) n / (float) length;
-        float w = 0.0f;
-        for (int i = 0; i < length; ++i, w += windowStep)
-        {
-            const int slot = (base + i) & outputMask;
-            const float pos = (float) i * ratioHistory[(historyStart + i) & inputMask];
-            const bool beyond = pos >= (float) n;
-            float value = 0.0f;
-            if (! beyond)
-            {
-                const int j = (int) pos;
-                const float f = pos - (float) j;
-                value = (source[j] + (source[j + 1] - source[j]) * f) * window[(int) w];
-            }
-            if (i < overlapLength)
-            {
-                if (! beyond)
-                    ring[slot] += value;
-            }
-            else
-            {
-                ring[slot] = value;
-            }
-        }
     }
 }
 
@@ -376,6 +364,7 @@ void VocoderVoice::updateGeometry()
     const int n = fftSize;
     const float hopFactor = 1.0f / overlap;
     const int oldLength = synthesisLength;
+    const int oldKeepBins = keepBins;
 
     if (r >= 1.0f)
     {
@@ -400,6 +389,14 @@ void VocoderVoice::updateGeometry()
         keepBins = (int) ((float) halfSize * r);
     }
 
+    // Bins the analysis stops measuring are read by the envelope all the same: clear them, as
+    // reset leaves them, so no earlier analysis (a loud burst, a lower ratio) lingers there.
+    const int oldMeasured = measuredBins (oldKeepBins);
+    const int newMeasured = measuredBins (keepBins);
+    for (int c = 0; c < numChannels; ++c)
+        for (int k = newMeasured; k < oldMeasured; ++k)
+            magnitude[c][k] = 0.0f;
+
     // Whatever the old frames left beyond the new frame length (or the stretch of ring
     // the new, longer frame now overwrites) starts from silence.
     const int base = outputIndex - n;
@@ -408,6 +405,9 @@ void VocoderVoice::updateGeometry()
     for (int c = 0; c < numChannels; ++c)
         for (int j = from; j < to; ++j)
             outputRing[c][(base + j) & outputMask] = 0.0f;
+
+    if (synthesisLength != oldLength)
+        fillSynthesisWindow();
 }
 
 void VocoderVoice::fillOnsetThresholds (int corner)
@@ -473,10 +473,12 @@ void VocoderVoice::clearSignal()
 {
     for (int c = 0; c < numChannels; ++c)
     {
-        std::fill (inputRing[c], inputRing[c] + fftSize, 0.0f);
+        std::fill (inputRing[c], inputRing[c] + 2 * fftSize, 0.0f);
         std::fill (outputRing[c], outputRing[c] + outputRingSize, 0.0f);
     }
     std::fill (ratioHistory, ratioHistory + fftSize, targetRatio);
+    lastRecordedRatio = targetRatio;
+    steadyHistory = fftSize;
 }
 
 void VocoderVoice::setNumChannels (int n)

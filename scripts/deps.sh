@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build and the tests need, when missing.
-# With --windows, also those of the Windows cross build and its tests under Wine.
+# With --windows first, also those of the Windows cross build and its tests under
+# Wine; any other arguments name further packages (the benchmarks name their own).
 set -euo pipefail
+
+windows=""
+if [ "${1:-}" = "--windows" ]; then
+    windows=yes
+    shift
+fi
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config git
@@ -10,8 +17,9 @@ packages=(
     libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
     libxcursor-dev libxext-dev libxcomposite-dev libasound2-dev libcurl4-openssl-dev
     xvfb xauth x11-utils
+    "$@"
 )
-if [ "${1:-}" = "--windows" ]; then
+if [ -n "$windows" ]; then
     packages+=(
         g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
         wine wine64 libwine fonts-wine
@@ -22,7 +30,7 @@ fi
 # The Windows build fetches Debian source packages through apt, which needs the
 # machine's package lists.
 needLists=""
-if [ "${1:-}" = "--windows" ] && [ -z "$(apt-get indextargets 'Origin: Debian' 2>/dev/null)" ]; then
+if [ -n "$windows" ] && [ -z "$(apt-get indextargets 'Origin: Debian' 2>/dev/null)" ]; then
     needLists=yes
 fi
 

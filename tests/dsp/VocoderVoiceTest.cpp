@@ -768,3 +768,52 @@ TEST (VocoderVoice, ProcessFrameRestoresTheControlRegister)
     GTEST_SKIP() << "no SSE control register on this machine";
 #endif
 }
+
+// A loud burst from the first call, while the frame geometry still measures every bin, then a
+// gap of silence and a noise entrance. Once the noise has restarted every bin (an onset in each)
+// and the burst has left both rings, nothing of it may remain: the output is the same, bit for
+// bit, as that of a voice that never had the burst. Before the mend the bins above the measured
+// range kept the burst's magnitudes for good, and from about 1e17 the arithmetic overflowed.
+TEST (VocoderVoice, LoudBurstLeavesNoTrace)
+{
+    struct Case { float amplitude; float timbre; int channels; };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        { 1e6f, 1.1892071f, 2 }, { 1e6f, 1.1892071f, 1 }, { 1e6f, 1.0f, 2 },
+        { 1e17f, 1.1892071f, 2 }, { std::numeric_limits<float>::max(), 1.1892071f, 2 },
+        { inf, 1.1892071f, 1 }, { std::numeric_limits<float>::quiet_NaN(), 1.1892071f, 2 },
+    };
+    const int n = 2048, burst = 3 * n, noiseAt = burst + 3 * n, length = noiseAt + 6 * n;
+    const float pitch = 1.3348398f; // +5 semitones
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "burst " << c.amplitude << " timbre " << c.timbre << " channels " << c.channels);
+        Stereo quiet;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            quiet.channel[ch].assign ((size_t) length, 0.0f);
+            const auto tail = noise (length - noiseAt, 61u + (unsigned) ch, 0.5f);
+            std::copy (tail.begin(), tail.end(), quiet.channel[ch].begin() + noiseAt);
+        }
+        Stereo loud = quiet;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int t = 0; t < burst; ++t)
+                loud.channel[ch][(size_t) t] = ((t / 100) % 2 == 0 ? 1.0f : -1.0f) * c.amplitude;
+
+        std::unique_ptr<VocoderVoice> voices[2] = { makeVoice (n), makeVoice (n) };
+        for (auto& v : voices)
+            v->setRatios (pitch, c.timbre);
+        const auto reference = run (*voices[0], quiet, c.channels);
+        const auto afterBurst = run (*voices[1], loud, c.channels);
+
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int t = 0; t < length; ++t)
+            {
+                ASSERT_TRUE (std::isfinite (afterBurst.channel[ch][(size_t) t])) << "call " << t;
+                if (t >= noiseAt + 2 * n)
+                    ASSERT_EQ (afterBurst.channel[ch][(size_t) t], reference.channel[ch][(size_t) t])
+                        << "channel " << ch << " call " << t;
+            }
+    }
+}
