@@ -7,8 +7,11 @@
 //
 // Regenerate, only when a change of output is intended and explained:
 //   MARROWTIDE_PRINT_GOLDEN=1 build/test/tests/processor/processor_tests --gtest_filter='Golden*'
-// and paste the printed table below. The scenarios named "with timbre stage"
-// also run the voice's envelope shift, so a change there shows in them alone.
+// and paste the printed table below. They last changed when the voice began
+// clearing the magnitudes of bins a new frame geometry no longer measures: the
+// envelope shift reads every bin, so the scenarios that shift the envelope
+// while their ratios move (the two "with timbre stage" and the notes with
+// pitch-bend, whose formants follow the pitch) changed; the others did not.
 #include "ProcessorFixture.h"
 #include <cstdint>
 #include <cstdlib>
@@ -109,7 +112,7 @@ namespace
               r.p().pitchBendSnap = 0.0;
               r.blocks (4, { { 300, MidiMessage::pitchWheel (1, 5000) } });
           },
-          0x6a5f593d446a74b2ull, 0x01d3209db9d26b04ull },
+          0xb9ce5945b40f53ccull, 0x01d3209db9d26b04ull },
         { "single with timbre stage: both wheels, fade restart", 44100.0, 2,
           [] (GoldenRun& r) {
               r.set ("toggleSize", 1.0f);
@@ -123,7 +126,7 @@ namespace
               r.set ("toggleSize", 0.0f);  // the timbre wheel jumps at the next block
               r.blocks (4);
           },
-          0x0c4c320859796194ull, 0x66d7cf7e81ed6861ull },
+          0x792310af511a103aull, 0x66d7cf7e81ed6861ull },
         { "multi: chords with fades, pitch-bend, bypass", 44100.0, 2,
           [] (GoldenRun& r) {
               r.set ("midiOptions", 0.0f);
@@ -150,7 +153,7 @@ namespace
               r.set ("mainRange", 1.0f);
               r.blocks (8, { { 50, MidiMessage::noteOff (1, 48) } }, false, 100);
           },
-          0x9fa0b554c6654cb3ull, 0x4c1354653ee5e173ull },
+          0xfcd3526a0c8fa971ull, 0x4c1354653ee5e173ull },
         { "state restore between blocks", 44100.0, 2,
           [] (GoldenRun& r) {
               r.set ("mainWheelPar", 0.8f);
