@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with JUCE's debug checks on, and
 # runs every test (the GUI and host tests under a virtual X display); then the
-# Windows module's stage (scripts/test-windows.sh).
+# Windows module's stage (scripts/test-windows.sh), and the same tests under the
+# sanitizers (scripts/test-sanitizers.sh) unless MARROWTIDE_SKIP_SANITIZERS=1
+# asks for the plain and Windows runs alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -15,12 +17,18 @@ cmake --build "$build" --parallel "$(nproc)"
 # shows itself; the run fails either way.
 cd "$build"
 display="$root/scripts/with-display.sh"
+failed=0
 if ! "$display" ctest --output-on-failure --timeout 900 -j "$(nproc)"; then
     "$display" ctest --rerun-failed --output-on-failure --timeout 900 -V || true
-    exit 1
+    failed=1
 fi
 
 # The Windows module: cross-built in its own tree and tested under Wine, its
 # renders compared with this Linux build's.
 cd "$root"
-MARROWTIDE_LINUX_BUILD="$(realpath -m "$build")" scripts/test-windows.sh
+MARROWTIDE_LINUX_BUILD="$(realpath -m "$build")" scripts/test-windows.sh || failed=1
+
+if [ "${MARROWTIDE_SKIP_SANITIZERS:-0}" != 1 ]; then
+    scripts/test-sanitizers.sh || failed=1
+fi
+exit $failed

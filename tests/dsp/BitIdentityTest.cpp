@@ -39,7 +39,7 @@ namespace
     // Noise with a few values that take other paths through float arithmetic.
     std::vector<float> awkwardNoise (int length, unsigned seed)
     {
-        auto x = noise (length, seed, 1.0f);
+        auto x = signals::noise (length, (unsigned) seed, 1.0f);
         const float specials[] = { 0.0f, -0.0f, 1e-39f, -1e-42f, 3e5f, -7e-20f, 1.0f };
         for (int i = 0; i < length; i += 37)
             x[(size_t) i] = specials[(size_t) (i / 37) % 7];
@@ -109,7 +109,7 @@ namespace
 
         const int length = 10 * c.n;
         const auto left = awkwardNoise (length, 1u);
-        const auto right = sine (length, 441.0, sampleRate, 0.5);
+        const auto right = signals::sine (441.0, sampleRate, length, 0.5);
         const auto& plan = ratioPlans[c.plan];
         for (int t = 0; t < length; ++t)
         {
@@ -176,8 +176,8 @@ TEST (BitIdentity, VoiceMatchesTheScalarCodeThroughRenormalisation)
         SCOPED_TRACE (pitch);
         const int n = 2048, length = 330 * 256;
         VocoderVoice optimised (n, 1.0f, 44100.0f), scalar (n, 1.0f, 44100.0f);
-        const auto left = sine (length, 441.0, 44100.0, 0.5);
-        const auto right = sine (length, 1234.5, 44100.0, 0.25);
+        const auto left = signals::sine (441.0, 44100.0, length, 0.5);
+        const auto right = signals::sine (1234.5, 44100.0, length, 0.25);
         optimised.setRatios (pitch, 1.2f);
         scalar.setRatios (pitch, 1.2f);
         int renormalised = 0;

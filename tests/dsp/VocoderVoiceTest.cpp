@@ -1,4 +1,5 @@
 #include "AllocationCounter.h"
+#include "Signals.h"
 #include "VocoderVoice.h"
 #include "VoiceSignals.h"
 
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 
 #if defined(__SSE__) || defined(_M_X64)
  #include <xmmintrin.h>
@@ -16,6 +18,7 @@
  #define MARROWTIDE_HAS_SSE_TEST 0
 #endif
 
+using namespace signals;
 using namespace voicetest;
 
 namespace
@@ -64,8 +67,6 @@ namespace
         EXPECT_EQ (v.overlapLength, g.overlapLength);
         EXPECT_EQ (v.keepBins, g.keepBins);
     }
-
-    double cents (double measured, double expected) { return 1200.0 * std::log2 (measured / expected); }
 }
 
 // Never given a ratio, the voice runs at ratio 1: every sample leaves exactly N calls after it
@@ -90,7 +91,7 @@ TEST (VocoderVoice, RatioOneIsAnNSampleDelayWithGain104)
         const int length = 300 * (n / 8) + n;
         Stereo in;
         in.channel[0] = noise (length, 7u, 0.5f);
-        in.channel[1] = sine (length, 441.0, rate.sampleRate, 0.5);
+        in.channel[1] = sine (441.0, rate.sampleRate, length, 0.5);
         const auto out = run (*voice, in, 2);
 
         const float tolerance[2] = { 2e-6f, 1e-4f };
@@ -127,7 +128,7 @@ TEST (VocoderVoice, OctaveShiftsMoveASineAndKeepItsAmplitude)
         const double fs = voice->sampleRate;
         voice->setRatios (c.ratio, 1.0f);
         const int length = 6 * c.n + (int) fs;
-        const auto out = runMono (*voice, sine (length, c.inHz, fs, 0.5));
+        const auto out = runMono (*voice, sine (c.inHz, fs, length, 0.5));
 
         const int from = 6 * c.n;
         const double expectedHz = c.inHz * c.ratio;
@@ -450,8 +451,8 @@ TEST (VocoderVoice, OneChannelLeavesChannelOneAlone)
 // the heap held. The voice is built over a heap that hands out NaN-filled blocks.
 TEST (VocoderVoice, MonoVoiceTurningStereoReadsNothingUnset)
 {
-    if (! MARROWTIDE_COUNTS_ALLOCATIONS)
-        GTEST_SKIP() << "filling the heap needs glibc and no sanitizer";
+    if (! allocations::available())
+        GTEST_SKIP() << "filling the heap needs glibc or a sanitizer's heap";
 
     const int n = 2048;
     std::unique_ptr<VocoderVoice> voice;
@@ -462,8 +463,8 @@ TEST (VocoderVoice, MonoVoiceTurningStereoReadsNothingUnset)
     const double fs = voice->sampleRate;
     const int switchAt = 3 * n, length = 8 * n;
     Stereo in;
-    in.channel[0] = sine (length, 441.0, fs, 0.5);
-    in.channel[1] = sine (length, 1000.0, fs, 0.5);
+    in.channel[0] = sine (441.0, fs, length, 0.5);
+    in.channel[1] = sine (1000.0, fs, length, 0.5);
 
     for (int t = 0; t < length; ++t)
     {
@@ -501,7 +502,7 @@ TEST (VocoderVoice, ResetInMidStreamRestartsFromSilence)
 
         Stereo after;
         after.channel[0] = noise (4 * n, 33u, 0.5f);
-        after.channel[1] = sine (4 * n, 1000.0, voice->sampleRate, 0.5);
+        after.channel[1] = sine (1000.0, voice->sampleRate, 4 * n, 0.5);
         const auto out = run (*voice, after, 2);
         for (int c = 0; c < 2; ++c)
         {
@@ -523,8 +524,8 @@ TEST (VocoderVoice, OnsetRestartsOnlyTheBinsThatGrew)
     auto voice = makeVoice (n);
     const double fs = voice->sampleRate;
     const int enters = 8 * n, length = enters + 270 * 256;
-    const auto a = sine (length, steadyBin * fs / n, fs, 0.3);
-    const auto b = sine (length, newBin * fs / n, fs, 0.3);
+    const auto a = sine (steadyBin * fs / n, fs, length, 0.3);
+    const auto b = sine (newBin * fs / n, fs, length, 0.3);
 
     int steadyOnsets = 0, newOnsets = 0, highestCount = 0;
     for (int t = 0; t < length; ++t)
@@ -554,7 +555,7 @@ TEST (VocoderVoice, RatioDropDoesNotFreezeTheAnalysis)
     const int n = 2048;
     auto voice = makeVoice (n);
     const double fs = voice->sampleRate;
-    const auto in = sine (16 * n, 882.0, fs, 0.5);
+    const auto in = sine (882.0, fs, 16 * n, 0.5);
     std::vector<float> out;
     int t = 0;
     auto step = [&]
@@ -722,8 +723,8 @@ TEST (VocoderVoice, ExtremeRatiosStayFinite)
 // processFrame runs on the audio thread: every buffer is taken at construction.
 TEST (VocoderVoice, ProcessFrameAllocatesNothing)
 {
-    if (! MARROWTIDE_COUNTS_ALLOCATIONS)
-        GTEST_SKIP() << "allocation counting needs glibc and no sanitizer";
+    if (! allocations::available())
+        GTEST_SKIP() << "allocation counting needs glibc or a sanitizer's heap";
 
     struct Case { float pitch, timbre; };
     const Case cases[] = { { 1.0f, 1.0f }, { 2.0f, 1.3f }, { 0.5f, 0.7f }, { 96.0f, 1.0f } };

@@ -1,43 +1,23 @@
 #pragma once
 
-// Signal helpers shared by the voice's tests: driving a voice over a whole signal and
-// measuring what comes out.
+// Helpers of the voice's tests: driving a voice over a whole signal and taking the
+// spectrum of what comes out.
 
 #include "HartleyTransform.h"
+#include "Signals.h"
 #include "VocoderVoice.h"
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace voicetest
 {
-    constexpr double twoPi = 6.283185307179586476925286766559;
-
     struct Stereo
     {
         std::vector<float> channel[2];
         int length() const { return (int) channel[0].size(); }
     };
-
-    inline std::vector<float> sine (int length, double hz, double sampleRate, double amplitude, double phase = 0.0)
-    {
-        std::vector<float> x ((size_t) length);
-        for (int i = 0; i < length; ++i)
-            x[(size_t) i] = (float) (amplitude * std::sin (twoPi * hz * i / sampleRate + phase));
-        return x;
-    }
-
-    inline std::vector<float> noise (int length, unsigned seed, float amplitude)
-    {
-        std::mt19937 rng (seed);
-        std::uniform_real_distribution<float> dist (-amplitude, amplitude);
-        std::vector<float> x ((size_t) length);
-        for (auto& v : x)
-            v = dist (rng);
-        return x;
-    }
 
     /** Feeds the signal through the voice one frame per call; with one channel the
         second output slot is left as it was. */
@@ -66,37 +46,6 @@ namespace voicetest
         return run (voice, s, 1).channel[0];
     }
 
-    /** Frequency from the first and last upward zero crossing of x[from .. to), each
-        placed by linear interpolation between samples. */
-    inline double zeroCrossingFrequency (const std::vector<float>& x, int from, int to, double sampleRate)
-    {
-        double first = -1.0, last = -1.0;
-        int crossings = 0;
-        for (int i = from + 1; i < to; ++i)
-        {
-            const double a = x[(size_t) (i - 1)], b = x[(size_t) i];
-            if (a < 0.0 && b >= 0.0)
-            {
-                const double t = (i - 1) + a / (a - b);
-                if (crossings == 0)
-                    first = t;
-                last = t;
-                ++crossings;
-            }
-        }
-        if (crossings < 2)
-            return 0.0;
-        return (crossings - 1) * sampleRate / (last - first);
-    }
-
-    inline double rms (const std::vector<float>& x, int from, int to)
-    {
-        double s = 0.0;
-        for (int i = from; i < to; ++i)
-            s += (double) x[(size_t) i] * x[(size_t) i];
-        return std::sqrt (s / (to - from));
-    }
-
     /** Amplitude spectrum of x[from .. from + 32768) under a Hann window, scaled so a
         sine of amplitude A peaks near A. Uses the Hartley transform, which the transform
         tests check against a direct one. */
@@ -116,7 +65,7 @@ namespace voicetest
         double windowSum = 0.0;
         for (int i = 0; i < n; ++i)
         {
-            const double w = 0.5 - 0.5 * std::cos (twoPi * i / n);
+            const double w = 0.5 - 0.5 * std::cos (signals::twoPi * i / n);
             windowSum += w;
             frame[(size_t) i] = (float) (w * x[(size_t) (from + i)]);
         }

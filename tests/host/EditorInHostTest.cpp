@@ -18,15 +18,6 @@ namespace
         return runChild ({ self.getFullPathName(), option });
     }
 
-    bool haveDisplay()
-    {
-       #if JUCE_WINDOWS
-        return true;
-       #else
-        return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-       #endif
-    }
-
     /** Where the editor check leaves its screenshots of the Windows editor
         (docs/ keeps copies of them). */
     juce::File screenshotFile (const char* name)
@@ -80,7 +71,7 @@ namespace hosted
         auto instance = create (44100.0, 512);
         if (instance == nullptr)
             return fail ("no instance");
-        run (*instance, signals::sine (440.0, 44100.0, 8192));
+        run (*instance, hosted::buffer (signals::sine (440.0, 44100.0, 8192)));
 
         {
             std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
@@ -140,7 +131,7 @@ namespace hosted
             pump (200);
         }
 
-        run (*instance, signals::sine (440.0, 44100.0, 2048));
+        run (*instance, hosted::buffer (signals::sine (440.0, 44100.0, 2048)));
         instance.reset();
         pump (100);
         std::cout << passed << std::endl;
@@ -158,7 +149,7 @@ namespace hosted
 
 TEST (EditorInHost, OpensResizesTogglesAndClosesWithoutCrashOrLeak)
 {
-    if (! haveDisplay())
+    if (! hosted::haveDisplay())
         GTEST_SKIP() << "needs an X display: run under xvfb-run";
 
     const auto run = runThisExecutableWith (hosted::editorChildOption);

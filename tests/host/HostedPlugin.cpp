@@ -47,6 +47,15 @@ namespace hosted
             p->setValue (normalisedValue);
     }
 
+    bool haveDisplay()
+    {
+       #if JUCE_WINDOWS
+        return true;
+       #else
+        return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+       #endif
+    }
+
     void settle (juce::AudioPluginInstance& instance, double sampleRate, int blockSize)
     {
         hosting::runSilentBlock (instance, instance.getTotalNumInputChannels(), blockSize);
@@ -110,48 +119,24 @@ namespace hosted
     }
 }
 
+namespace hosted
+{
+    juce::AudioBuffer<float> buffer (const std::vector<float>& signal, int numChannels)
+    {
+        juce::AudioBuffer<float> result (numChannels, (int) signal.size());
+        for (int c = 0; c < numChannels; ++c)
+            result.copyFrom (c, 0, signal.data(), (int) signal.size());
+        return result;
+    }
+
+    signals::Samples channel (const juce::AudioBuffer<float>& buffer, int channel)
+    {
+        return { buffer.getReadPointer (channel), buffer.getNumSamples() };
+    }
+}
+
 namespace signals
 {
-    juce::AudioBuffer<float> sine (double frequency, double sampleRate, int numSamples, int numChannels, float amplitude)
-    {
-        juce::AudioBuffer<float> buffer (numChannels, numSamples);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto value = amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate);
-            for (int c = 0; c < numChannels; ++c)
-                buffer.setSample (c, i, value);
-        }
-        return buffer;
-    }
-
-    double measureFrequency (const juce::AudioBuffer<float>& buffer, int channel, int start, int length, double sampleRate)
-    {
-        const float* x = buffer.getReadPointer (channel);
-        double first = -1.0, last = -1.0;
-        int crossings = 0;
-
-        for (int i = start + 1; i < start + length; ++i)
-        {
-            if (x[i - 1] < 0.0f && x[i] >= 0.0f)
-            {
-                const double t = (i - 1) + x[i - 1] / (double) (x[i - 1] - x[i]);
-                if (first < 0.0)
-                    first = t;
-                last = t;
-                ++crossings;
-            }
-        }
-
-        if (crossings < 3)
-            return 0.0;
-        return (crossings - 1) * sampleRate / (last - first);
-    }
-
-    double centsBetween (double frequency, double reference)
-    {
-        return 1200.0 * std::log2 (frequency / reference);
-    }
-
     double toneShiftFactor (double semitones, int n)
     {
         // The engine's ratio, in single precision with its own ln 2 / 12.
@@ -171,15 +156,5 @@ namespace signals
         if (analysisLength < 251)
             analysisLength = 250;
         return (int) ((float) analysisLength * 0.125f) / (double) eighth;
-    }
-
-    float peak (const juce::AudioBuffer<float>& buffer, int channel, int start, int length)
-    {
-        return buffer.getMagnitude (channel, start, length);
-    }
-
-    float rms (const juce::AudioBuffer<float>& buffer, int channel, int start, int length)
-    {
-        return buffer.getRMSLevel (channel, start, length);
     }
 }

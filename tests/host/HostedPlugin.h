@@ -4,9 +4,11 @@
 // the way a DAW does: scan, instantiate, prepare, process, save and restore.
 
 #include "Vst3Hosting.h"
+#include "Signals.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace hosted
 {
@@ -31,6 +33,9 @@ namespace hosted
 
     using hosting::pump;
     using hosting::pumpUntil;
+
+    /** Whether a display is there to show editors on. */
+    bool haveDisplay();
 
     /** Hands pending parameter changes to the plug-in in a silent block, then
         prepares it afresh: the wheels then rest on their targets and the
@@ -57,19 +62,16 @@ namespace hosted
     inline constexpr const char* leakChildOption = "--leak-on-purpose-child";
     int runEditorInHostChild();
     int runLeakOnPurposeChild();
+
+    /** The same signal on every channel of a new buffer. */
+    juce::AudioBuffer<float> buffer (const std::vector<float>& signal, int numChannels = 2);
+
+    /** One channel of a buffer, for the shared measurements. */
+    signals::Samples channel (const juce::AudioBuffer<float>& buffer, int channel);
 }
 
 namespace signals
 {
-    juce::AudioBuffer<float> sine (double frequency, double sampleRate, int numSamples, int numChannels = 2,
-                                   float amplitude = 0.5f);
-
-    /** Frequency of a steady tone from its rising zero crossings (linearly
-        interpolated) between start and start + length; 0 when there are too few. */
-    double measureFrequency (const juce::AudioBuffer<float>& buffer, int channel, int start, int length, double sampleRate);
-
-    double centsBetween (double frequency, double reference);
-
     /** The factor by which the plug-in moves a steady tone for a shift in
         semitones at transform length n. A tone's phase advance per analysis hop
         is replayed per synthesis hop, and both hops are whole samples (the
@@ -78,7 +80,4 @@ namespace signals
         2^(semitones / 12) by a few cents: +5 semitones at n = 2048 gives
         256 / 191, about 7 cents sharp. */
     double toneShiftFactor (double semitones, int n);
-
-    float peak (const juce::AudioBuffer<float>& buffer, int channel, int start, int length);
-    float rms (const juce::AudioBuffer<float>& buffer, int channel, int start, int length);
 }

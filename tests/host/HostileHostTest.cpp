@@ -56,11 +56,11 @@ TEST (HostileHost, LoneSysExStartIsDroppedAndTheNextEventStillArrives)
     midi.addEvent ("\xf0\xf7", 2, 0);                  // a sysex with no data
     midi.addEvent (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 100), 1);
 
-    const auto output = hosted::run (*instance, signals::sine (440.0, rate, (int) rate), midi);
+    const auto output = hosted::run (*instance, hosted::buffer (signals::sine (440.0, rate, (int) rate)), midi);
 
     EXPECT_TRUE (allFinite (output));
     const int from = latency + (int) (rate / 15.0) + 2048, length = (int) rate - from;
-    EXPECT_GT (signals::rms (output, 0, from, length), 0.1f) << "the note after the sysex did not sound";
+    EXPECT_GT (signals::rms (hosted::channel (output, 0), from, from + length), 0.1f) << "the note after the sysex did not sound";
 }
 
 TEST (HostileHost, BlocksLongerThanPreparedAreProcessedInPieces)
@@ -85,7 +85,7 @@ TEST (HostileHost, BlocksLongerThanPreparedAreProcessedInPieces)
     const auto longBlocks = hosted::run (*prepared512, input, {}, 4219);
     const auto shortBlocks = hosted::run (*reference, input, {}, 512);
 
-    EXPECT_GT (signals::rms (shortBlocks, 0, latency, input.getNumSamples() - latency), 0.01f);
+    EXPECT_GT (signals::rms (hosted::channel (shortBlocks, 0), latency, input.getNumSamples()), 0.01f);
     for (int c = 0; c < 2; ++c)
     {
         SCOPED_TRACE (c);
@@ -106,7 +106,7 @@ TEST (HostileHost, MidiFuzzInBothModesLeavesFiniteOutput)
         hosted::set (*instance, "Toggle MIDI", midiOption);
         hosted::settle (*instance, rate);
         juce::Random random (99);
-        const auto input = signals::sine (440.0, rate, 512);
+        const auto input = hosted::buffer (signals::sine (440.0, rate, 512));
 
         auto processBlock = [&] (juce::MidiBuffer& midi)
         {

@@ -83,7 +83,7 @@ namespace
     /** A 440 Hz tone, mono, at the rate the tests render at. */
     juce::AudioBuffer<float> sine (int numSamples)
     {
-        return signals::sine (440.0, rate, numSamples, 1);
+        return hosted::buffer (signals::sine (440.0, rate, numSamples), 1);
     }
 
     void writeSine (const juce::File& file, int numSamples)
@@ -176,7 +176,7 @@ namespace
 
 TEST_F (RenderTool, ErrorsSayWhatIsWrongAndLeaveNoOutput)
 {
-    writeWav (folder.getChildFile ("in.wav"), signals::sine (440.0, rate, 4800, 1), rate);
+    writeWav (folder.getChildFile ("in.wav"), hosted::buffer (signals::sine (440.0, rate, 4800), 1), rate);
     folder.getChildFile ("noise.wav").replaceWithText ("this is not audio");
     folder.getChildFile ("noise.mid").replaceWithText ("nor is this MIDI");
 
@@ -208,7 +208,7 @@ TEST_F (RenderTool, ErrorsSayWhatIsWrongAndLeaveNoOutput)
 TEST_F (RenderTool, AnInterruptedRenderLeavesNoFileBehind)
 {
     // Long enough that the render is still running when it is interrupted.
-    writeWav (folder.getChildFile ("in.wav"), signals::sine (440.0, rate, (int) (120 * rate), 2), rate);
+    writeWav (folder.getChildFile ("in.wav"), hosted::buffer (signals::sine (440.0, rate, (int) (120 * rate)), 2), rate);
 
     // Start the render, wait until its temporary output exists, then Ctrl-C it.
     const auto script = "cd '" + folder.getFullPathName() + "' || exit 1; "
@@ -226,7 +226,7 @@ TEST_F (RenderTool, AnInterruptedRenderLeavesNoFileBehind)
 TEST_F (RenderTool, RendersAFileShiftedWithOrWithoutItsLatency)
 {
     const int inputLength = (int) (1.5 * rate);
-    writeWav (folder.getChildFile ("in.wav"), signals::sine (440.0, rate, inputLength, 1), rate);
+    writeWav (folder.getChildFile ("in.wav"), hosted::buffer (signals::sine (440.0, rate, inputLength), 1), rate);
 
     // +5 semitones at the 12-semitone range.
     const juce::StringArray shift { "mainRange=3", "mainWheelPar=0.9166667" };
@@ -252,11 +252,13 @@ TEST_F (RenderTool, RendersAFileShiftedWithOrWithoutItsLatency)
     // shifted pitch in the first tenth of a second after the latency already
     // (a wheel gliding there from the centre would take far longer).
     const double expected = 440.0 * signals::toneShiftFactor (5.0, latency);
-    const double early = signals::measureFrequency (withLatency.audio, 0, latency + 1024, (int) (0.1 * rate), rate);
-    EXPECT_NEAR (signals::centsBetween (early, expected), 0.0, 1.0) << "measured " << early << " Hz";
+    const int earlyFrom = latency + 1024;
+    const double early = signals::zeroCrossingFrequency (hosted::channel (withLatency.audio, 0), earlyFrom,
+                                                         earlyFrom + (int) (0.1 * rate), rate);
+    EXPECT_NEAR (signals::cents (early, expected), 0.0, 1.0) << "measured " << early << " Hz";
     const int from = latency + 4096, length = inputLength - from;
-    const double measured = signals::measureFrequency (withLatency.audio, 0, from, length, rate);
-    EXPECT_NEAR (signals::centsBetween (measured, expected), 0.0, 1.0) << "measured " << measured << " Hz";
+    const double measured = signals::zeroCrossingFrequency (hosted::channel (withLatency.audio, 0), from, from + length, rate);
+    EXPECT_NEAR (signals::cents (measured, expected), 0.0, 1.0) << "measured " << measured << " Hz";
 
     // Trimming drops exactly the latency and changes nothing else.
     int mismatches = 0;
@@ -272,7 +274,7 @@ TEST_F (RenderTool, RangeAndWheelGivenTogetherBothHold)
     // A range change rescales the wheel to keep its shift; given together on
     // the command line, the wheel value given must still be the one in force.
     const int inputLength = (int) rate;
-    writeWav (folder.getChildFile ("in.wav"), signals::sine (440.0, rate, inputLength, 1), rate);
+    writeWav (folder.getChildFile ("in.wav"), hosted::buffer (signals::sine (440.0, rate, inputLength), 1), rate);
 
     struct Case { const char* range; const char* wheel; double semitones; };
     const Case cases[] = { { "mainRange=4", "mainWheelPar=1", 12.0 }, { "mainRange=0", "mainWheelPar=0", -1.0 } };
@@ -283,8 +285,8 @@ TEST_F (RenderTool, RangeAndWheelGivenTogetherBothHold)
         ASSERT_EQ (run.exitCode, 0u) << run.output;
         const auto out = readWav (folder.getChildFile ("out.wav"));
         const int from = 4096, length = inputLength - latency - from;
-        const double measured = signals::measureFrequency (out.audio, 0, from, length, rate);
-        EXPECT_NEAR (signals::centsBetween (measured, 440.0 * signals::toneShiftFactor (c.semitones, latency)), 0.0, 1.0)
+        const double measured = signals::zeroCrossingFrequency (hosted::channel (out.audio, 0), from, from + length, rate);
+        EXPECT_NEAR (signals::cents (measured, 440.0 * signals::toneShiftFactor (c.semitones, latency)), 0.0, 1.0)
             << "measured " << measured << " Hz";
     }
 }
@@ -292,7 +294,7 @@ TEST_F (RenderTool, RangeAndWheelGivenTogetherBothHold)
 TEST_F (RenderTool, MidiFileNotesPlayAtTheirTimes)
 {
     const int inputLength = (int) (1.5 * rate);
-    writeWav (folder.getChildFile ("in.wav"), signals::sine (440.0, rate, inputLength, 2), rate);
+    writeWav (folder.getChildFile ("in.wav"), hosted::buffer (signals::sine (440.0, rate, inputLength), 2), rate);
 
     // Multi mode; a G above middle C (+7 semitones) from 0.125 s on.
     juce::MidiMessageSequence track;
@@ -314,11 +316,11 @@ TEST_F (RenderTool, MidiFileNotesPlayAtTheirTimes)
 
     // Silent until the note (plus the note's own start delay of one latency, trimmed here).
     const int noteAt = (int) (0.125 * rate);
-    EXPECT_EQ (signals::peak (out.audio, 0, 0, noteAt - 64), 0.0f);
+    EXPECT_EQ (signals::peak (hosted::channel (out.audio, 0), 0, noteAt - 64), 0.0f);
     const int from = noteAt + (int) (rate / 15.0) + 4096, length = (int) (1.0 * rate) - from;
-    EXPECT_GT (signals::rms (out.audio, 0, from, length), 0.1f);
-    const double measured = signals::measureFrequency (out.audio, 1, from, length, rate);
-    EXPECT_NEAR (signals::centsBetween (measured, 440.0 * signals::toneShiftFactor (7.0, latency)), 0.0, 1.0)
+    EXPECT_GT (signals::rms (hosted::channel (out.audio, 0), from, from + length), 0.1f);
+    const double measured = signals::zeroCrossingFrequency (hosted::channel (out.audio, 1), from, from + length, rate);
+    EXPECT_NEAR (signals::cents (measured, 440.0 * signals::toneShiftFactor (7.0, latency)), 0.0, 1.0)
         << "measured " << measured << " Hz";
 }
 
@@ -333,7 +335,7 @@ TEST_F (RenderTool, RendersTheDemoWithoutAnInput)
     EXPECT_EQ (demo.sampleRate, rate);
     EXPECT_TRUE (demo.floatingPoint);
     EXPECT_GT (demo.audio.getNumSamples(), (int) (3 * rate));
-    EXPECT_GT (signals::rms (demo.audio, 0, latency, demo.audio.getNumSamples() - latency), 0.01f);
+    EXPECT_GT (signals::rms (hosted::channel (demo.audio, 0), latency, demo.audio.getNumSamples()), 0.01f);
     EXPECT_EQ (filesInFolder(), (juce::StringArray { "demo.wav" }));
 }
 

@@ -176,16 +176,16 @@ TEST (Vst3Host, PitchWheelShiftsASine)
         hosted::settle (*instance, rate);
 
         const double inputFrequency = 440.0;
-        auto input = signals::sine (inputFrequency, rate, (int) rate);
+        auto input = hosted::buffer (signals::sine (inputFrequency, rate, (int) rate));
         auto output = hosted::run (*instance, input);
 
         const int from = latency44k + 4096, length = (int) rate - from;
         const double expected = inputFrequency * signals::toneShiftFactor (c.semitones, latency44k);
-        const double measured = signals::measureFrequency (output, 0, from, length, rate);
-        EXPECT_NEAR (signals::centsBetween (measured, expected), 0.0, 1.0)
+        const double measured = signals::zeroCrossingFrequency (hosted::channel (output, 0), from, from + length, rate);
+        EXPECT_NEAR (signals::cents (measured, expected), 0.0, 1.0)
             << "measured " << measured << " Hz, expected " << expected << " Hz";
-        EXPECT_GT (signals::rms (output, 0, from, length), 0.1f);
-        EXPECT_NEAR (signals::measureFrequency (output, 1, from, length, rate), measured, 0.05);
+        EXPECT_GT (signals::rms (hosted::channel (output, 0), from, from + length), 0.1f);
+        EXPECT_NEAR (signals::zeroCrossingFrequency (hosted::channel (output, 1), from, from + length, rate), measured, 0.05);
     }
 }
 
@@ -196,22 +196,22 @@ TEST (Vst3Host, MultiModeNoteSoundsAfterTheLatency)
     hosted::set (*instance, "Toggle MIDI", 0.0f);   // multi mode
     hosted::settle (*instance, rate);
 
-    auto input = signals::sine (440.0, rate, (int) rate);
+    auto input = hosted::buffer (signals::sine (440.0, rate, (int) rate));
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 100), 0);   // +12 semitones
     auto output = hosted::run (*instance, input, midi);
 
     // Nothing before the latency: the note's fade starts from below 0 and reaches
     // 0 only then (up to the float rounding of its steps), and the dry share is 0.
-    EXPECT_EQ (signals::peak (output, 0, 0, latency44k - 64), 0.0f);
-    EXPECT_LT (signals::peak (output, 0, 0, latency44k), 1e-4f);
+    EXPECT_EQ (signals::peak (hosted::channel (output, 0), 0, latency44k - 64), 0.0f);
+    EXPECT_LT (signals::peak (hosted::channel (output, 0), 0, latency44k), 1e-4f);
 
     // After the latency the note's copy fades in (15 per second) and sounds an octave up.
     const int from = latency44k + (int) (rate / 15.0) + 2048, length = (int) rate - from;
-    EXPECT_GT (signals::rms (output, 0, from, length), 0.1f);
-    const double measured = signals::measureFrequency (output, 0, from, length, rate);
+    EXPECT_GT (signals::rms (hosted::channel (output, 0), from, from + length), 0.1f);
+    const double measured = signals::zeroCrossingFrequency (hosted::channel (output, 0), from, from + length, rate);
     const double expected = 440.0 * signals::toneShiftFactor (12.0, latency44k);
-    EXPECT_NEAR (signals::centsBetween (measured, expected), 0.0, 1.0) << "measured " << measured << " Hz";
+    EXPECT_NEAR (signals::cents (measured, expected), 0.0, 1.0) << "measured " << measured << " Hz";
 }
 
 TEST (Vst3Host, StateIsWrappedAsAVst2BankAndComesBack)
@@ -352,7 +352,7 @@ TEST (Vst3Host, BypassIsTheInputDelayedByTheLatencyAndIsSaved)
     for (int c = 0; c < 2; ++c)
     {
         SCOPED_TRACE (c);
-        EXPECT_EQ (signals::peak (output, c, 0, latency44k), 0.0f);
+        EXPECT_EQ (signals::peak (hosted::channel (output, c), 0, latency44k), 0.0f);
         int mismatches = 0;
         for (int i = latency44k; i < input.getNumSamples(); ++i)
             mismatches += output.getSample (c, i) != input.getSample (c, i - latency44k) ? 1 : 0;

@@ -123,7 +123,7 @@ TEST_P (LinuxAndWindowsRenders, AgreeInEverySample)
 
     const int length = (int) (2.0 * c.sampleRate);
     const auto inputAudio = c.harmonicInput ? buzz (220.0, c.sampleRate, length)
-                                            : signals::sine (440.0, c.sampleRate, length);
+                                            : hosted::buffer (signals::sine (440.0, c.sampleRate, length));
     const auto input = folder.getChildFile ("in.wav");
     writeWav (input, inputAudio, c.sampleRate);
 

@@ -1,73 +1,32 @@
-// Counts every heap allocation made on the test's own thread while the
-// counter is armed: global operator new in all its forms, and malloc, calloc
-// and realloc themselves, which this executable takes over from the C library.
+// Counts every heap allocation the test's own thread makes around the audio
+// callbacks (operator new in all its forms, malloc, calloc and realloc).
+#include "AllocationCounter.h"
 #include "ProcessorFixture.h"
 #include <cstdlib>
-#include <new>
 
-extern "C"
+class AllocationTest : public ProcessorFixture
 {
-    void* __libc_malloc (size_t);
-    void* __libc_calloc (size_t, size_t);
-    void* __libc_realloc (void*, size_t);
-    void __libc_free (void*);
-}
-
-namespace
-{
-    thread_local bool armed = false;
-    thread_local long allocations = 0;
-
-    void note() noexcept
+protected:
+    void SetUp() override
     {
-        if (armed)
-            ++allocations;
+        if (! allocations::available())
+            GTEST_SKIP() << "allocation counting needs glibc or a sanitizer's heap";
     }
-
-    void* allocate (size_t size)
-    {
-        note();
-        if (void* p = __libc_malloc (size == 0 ? 1 : size))
-            return p;
-        throw std::bad_alloc();
-    }
-
-    struct AllocationCounter
-    {
-        AllocationCounter() { allocations = 0; armed = true; }
-        ~AllocationCounter() { armed = false; }
-        long count() const { return allocations; }
-    };
-}
-
-extern "C"
-{
-    void* malloc (size_t size) noexcept { note(); return __libc_malloc (size); }
-    void* calloc (size_t n, size_t size) noexcept { note(); return __libc_calloc (n, size); }
-    void* realloc (void* p, size_t size) noexcept { note(); return __libc_realloc (p, size); }
-    void free (void* p) noexcept { __libc_free (p); }
-}
-
-void* operator new (size_t size) { return allocate (size); }
-void* operator new[] (size_t size) { return allocate (size); }
-void* operator new (size_t size, const std::nothrow_t&) noexcept { note(); return __libc_malloc (size == 0 ? 1 : size); }
-void* operator new[] (size_t size, const std::nothrow_t&) noexcept { note(); return __libc_malloc (size == 0 ? 1 : size); }
-void operator delete (void* p) noexcept { __libc_free (p); }
-void operator delete[] (void* p) noexcept { __libc_free (p); }
-void operator delete (void* p, size_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, size_t) noexcept { __libc_free (p); }
-
-using AllocationTest = ProcessorFixture;
+};
 
 TEST_F (AllocationTest, TheCounterSeesAllocations)
 {
-    AllocationCounter counter;
+    // Stores the compiler must make, so it cannot leave out the allocations.
+    void* volatile escaped = nullptr;
+    const long before = allocations::count();
     auto* p = new int (3);
+    escaped = p;
     void* q = std::malloc (16);
+    escaped = q;
     juce::String text ("a string long enough for the heap, well past any small buffer");
     delete p;
     std::free (q);
-    EXPECT_GE (counter.count(), 3);
+    EXPECT_GE (allocations::count() - before, 3);
 }
 
 TEST_F (AllocationTest, AudioCallbacksAllocateNothing)
@@ -87,7 +46,7 @@ TEST_F (AllocationTest, AudioCallbacksAllocateNothing)
             processor->pitchBendSnap = 12.0;
 
             juce::AudioBuffer<float> buffer (channels, 512);
-            const auto signal = noise (512, 5);
+            const auto signal = signals::noise (512, 5);
             juce::MidiBuffer midi;
             midi.ensureSize (4096);
 
@@ -104,12 +63,12 @@ TEST_F (AllocationTest, AudioCallbacksAllocateNothing)
                 if (blockIndex >= 2)
                     midi.addEvent (MidiMessage::noteOff (1, note - 2), 200);
 
-                AllocationCounter counter;
+                const long before = allocations::count();
                 if (blockIndex % 8 == 7)
                     processor->processBlockBypassed (buffer, midi);
                 else
                     processor->processBlock (buffer, midi);
-                allocationsInBlocks += counter.count();
+                allocationsInBlocks += allocations::count() - before;
             }
 
             EXPECT_EQ (allocationsInBlocks, 0);
@@ -125,10 +84,10 @@ TEST_F (AllocationTest, ParameterChangesDeliveredInsideProcessCallsAllocateNothi
     prepare (44100.0);
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
-    const auto signal = noise (256, 9);
+    const auto signal = signals::noise (256, 9);
     const auto parameters = processor->getParameters();
 
-    long allocations = 0;
+    long allocated = 0;
     for (int round = 0; round < 3; ++round)
     {
         for (int i = 0; i < parameters.size(); ++i)
@@ -137,14 +96,14 @@ TEST_F (AllocationTest, ParameterChangesDeliveredInsideProcessCallsAllocateNothi
                 buffer.copyFrom (c, 0, signal.data(), 256);
 
             const float value = (float) ((i * 7 + round * 4) % 11) / 10.0f;
-            AllocationCounter counter;
+            const long before = allocations::count();
             parameters[i]->setValueNotifyingHost (value);
             processor->processBlock (buffer, midi);
-            allocations += counter.count();
+            allocated += allocations::count() - before;
         }
     }
 
-    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (allocated, 0);
     // The range changes did reach the wheel (its last one away from the default).
     EXPECT_EQ ((double) processor->wheels[0].range, 24.0);
 }

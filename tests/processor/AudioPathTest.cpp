@@ -3,29 +3,9 @@
 
 namespace
 {
-    /** Frequency from the rising zero crossings of x[begin, end), interpolated. */
-    double measureFrequency (const std::vector<float>& x, size_t begin, size_t end, double sampleRate)
-    {
-        double first = -1.0, last = -1.0;
-        int crossings = 0;
-        for (size_t i = begin + 1; i < end; ++i)
-        {
-            if (x[i - 1] < 0.0f && x[i] >= 0.0f)
-            {
-                const double t = (double) (i - 1) + x[i - 1] / (double) (x[i - 1] - x[i]);
-                if (first < 0.0)
-                    first = t;
-                else
-                    ++crossings;
-                last = t;
-            }
-        }
-        return crossings > 0 ? crossings * sampleRate / (last - first) : 0.0;
-    }
-
     std::vector<std::vector<float>> stereoNoise (int length)
     {
-        return { ProcessorFixture::noise (length, 11), ProcessorFixture::noise (length, 12) };
+        return { signals::noise (length, 11), signals::noise (length, 12) };
     }
 }
 
@@ -234,14 +214,14 @@ TEST_F (AudioPathTest, MeasuredPitchOfAShiftedSine)
         prepare (44100.0);
 
         const int length = 44100 * 2;
-        const auto tone = sine (440.0, 44100.0, length);
+        const auto tone = signals::sine (440.0, 44100.0, length);
         const auto out = run ({ tone, tone }, 512);
 
         // The voice's hops are whole samples (191 rather than 191.8 at +5), which
         // leaves the pitch up to about half a percent off; a semitone is six.
         const double expected = 440.0 * std::pow (2.0, c.semitones / 12.0);
-        EXPECT_NEAR (measureFrequency (out[0], 3 * 2048, (size_t) length, 44100.0), expected, expected * 0.01);
-        EXPECT_GT (rms (out[0], 3 * 2048, (size_t) length), 0.5 * rms (tone, 0, (size_t) length));
+        EXPECT_NEAR (signals::zeroCrossingFrequency (out[0], 3 * 2048, length, 44100.0), expected, expected * 0.01);
+        EXPECT_GT (signals::rms (out[0], 3 * 2048, length), 0.5 * signals::rms (tone, 0, length));
     }
 }
 
@@ -330,7 +310,7 @@ TEST_F (AudioPathTest, NonFiniteInputCountsAsSilence)
     };
 
     const int length = 6 * 2048;
-    const auto clean = sine (330.0, 44100.0, length);
+    const auto clean = signals::sine (330.0, 44100.0, length);
 
     for (const auto& c : cases)
     {
@@ -375,7 +355,7 @@ TEST_F (AudioPathTest, NonFiniteInputCountsAsSilence)
         EXPECT_EQ (out, reference);
         EXPECT_EQ (dirtyLevel, zeroedLevel);
         EXPECT_TRUE (std::isfinite (dirtyLevel));
-        EXPECT_GT (rms (out[0], (size_t) length - 2048, (size_t) length), 0.5 * rms (clean, 0, (size_t) length));
+        EXPECT_GT (signals::rms (out[0], length - 2048, length), 0.5 * signals::rms (clean, 0, length));
     }
 }
 
@@ -425,7 +405,7 @@ TEST_F (AudioPathTest, ASampleRateNoHostRunsGivesADefinedStateAndFiniteOutput)
         EXPECT_EQ (processor->getLatencySamples(), c.latency);
         EXPECT_EQ ((double) processor->wheels[0].rateScale, c.rateScale);
 
-        const auto out = run ({ sine (440.0, 44100.0, 3 * 8192, 0.3f), sine (440.0, 44100.0, 3 * 8192, 0.3f) });
+        const auto out = run ({ signals::sine (440.0, 44100.0, 3 * 8192, 0.3), signals::sine (440.0, 44100.0, 3 * 8192, 0.3) });
         float peak = 0.0f;
         for (const auto& channel : out)
             for (const float x : channel)
@@ -449,7 +429,7 @@ TEST_F (AudioPathTest, BuffersOfOtherChannelCountsUseAtMostTwoOfTheirChannels)
 
             juce::AudioBuffer<float> buffer (bufferChannels, 512);
             for (int c = 0; c < bufferChannels; ++c)
-                buffer.copyFrom (c, 0, noise (512, c + 1).data(), 512);
+                buffer.copyFrom (c, 0, signals::noise (512, (unsigned) (c + 1)).data(), 512);
             const juce::AudioBuffer<float> before (buffer);
             juce::MidiBuffer midi;
 
@@ -470,7 +450,7 @@ TEST_F (AudioPathTest, ABlockLongerThanPreparedIsProcessedAsAnyOther)
 {
     // The block size given to prepareToPlay plays no part: a processor told 64
     // gives a block of 8192 exactly what one told 8192 gives.
-    const auto input = noise (8192, 3);
+    const auto input = signals::noise (8192, 3);
     std::vector<float> outputs[2];
 
     for (const int announced : { 64, 8192 })
@@ -482,5 +462,5 @@ TEST_F (AudioPathTest, ABlockLongerThanPreparedIsProcessedAsAnyOther)
     }
 
     EXPECT_EQ (outputs[0], outputs[1]);
-    EXPECT_GT (rms (outputs[0], 4096, 8192), 0.01);
+    EXPECT_GT (signals::rms (outputs[0], 4096, 8192), 0.01);
 }

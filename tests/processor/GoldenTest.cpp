@@ -7,7 +7,9 @@
 //
 // Regenerate, only when a change of output is intended and explained:
 //   MARROWTIDE_PRINT_GOLDEN=1 build/test/tests/processor/processor_tests --gtest_filter='Golden*'
-// and paste the printed table below. They last changed when the voice began
+// and paste the printed table below. The output hashes changed when the tests'
+// shared noise generator replaced the processor tests' own (the inputs changed,
+// the processor did not); before that, when the voice began
 // clearing the magnitudes of bins a new frame geometry no longer measures: the
 // envelope shift reads every bin, so the scenarios that shift the envelope
 // while their ratios move (the two "with timbre stage" and the notes with
@@ -65,7 +67,7 @@ namespace
             const int channels = processor->getTotalNumInputChannels();
             std::vector<std::vector<float>> input;
             for (int c = 0; c < channels; ++c)
-                input.push_back (noise (count * blockSize, seed++, 0.4f));
+                input.push_back (signals::noise (count * blockSize, (unsigned) seed++, 0.4f));
 
             const auto out = run (input, blockSize, std::move (midi), bypassed);
             for (const auto& channel : out)
@@ -102,7 +104,7 @@ namespace
               r.set ("mainWheelPar", 0.5f);
               r.blocks (8);  // back to rest: the dry crossfade takes over
           },
-          0xc04a4cb3ef49b11eull, 0x9cb8835d283d32cdull },
+          0x0222115c413edc1dull, 0x9cb8835d283d32cdull },
         { "single: notes and snapped pitch-bend, 48 kHz", 48000.0, 2,
           [] (GoldenRun& r) {
               r.p().pitchBendSnap = 12.0;
@@ -112,7 +114,7 @@ namespace
               r.p().pitchBendSnap = 0.0;
               r.blocks (4, { { 300, MidiMessage::pitchWheel (1, 5000) } });
           },
-          0xb9ce5945b40f53ccull, 0x01d3209db9d26b04ull },
+          0x3a537773388e973dull, 0x01d3209db9d26b04ull },
         { "single with timbre stage: both wheels, fade restart", 44100.0, 2,
           [] (GoldenRun& r) {
               r.set ("toggleSize", 1.0f);
@@ -126,7 +128,7 @@ namespace
               r.set ("toggleSize", 0.0f);  // the timbre wheel jumps at the next block
               r.blocks (4);
           },
-          0x792310af511a103aull, 0x66d7cf7e81ed6861ull },
+          0xe23e6e85c88e49b1ull, 0x66d7cf7e81ed6861ull },
         { "multi: chords with fades, pitch-bend, bypass", 44100.0, 2,
           [] (GoldenRun& r) {
               r.set ("midiOptions", 0.0f);
@@ -141,7 +143,7 @@ namespace
                              { 1500, MidiMessage::noteOff (1, 60) } });
               r.blocks (6, { { 0, MidiMessage::noteOff (1, 67) }, { 10, MidiMessage::noteOff (1, 72) } });
           },
-          0x254bd6d15bd63bcaull, 0x7fef0497c1516c51ull },
+          0x92fd65ec8e43a7d0ull, 0x7fef0497c1516c51ull },
         { "multi with timbre stage, mono, odd block sizes", 44100.0, 1,
           [] (GoldenRun& r) {
               r.set ("midiOptions", 0.0f);
@@ -153,7 +155,7 @@ namespace
               r.set ("mainRange", 1.0f);
               r.blocks (8, { { 50, MidiMessage::noteOff (1, 48) } }, false, 100);
           },
-          0xfcd3526a0c8fa971ull, 0x4c1354653ee5e173ull },
+          0x96251fa51e1c7653ull, 0x4c1354653ee5e173ull },
         { "state restore between blocks", 44100.0, 2,
           [] (GoldenRun& r) {
               r.set ("mainWheelPar", 0.8f);
@@ -167,7 +169,7 @@ namespace
               r.p().setStateInformation (saved.getData(), (int) saved.getSize());
               r.blocks (6);
           },
-          0xc2ce33233a9e83aaull, 0x46b7451fc17ef49bull },
+          0xc82fd47d0f26ddb6ull, 0x46b7451fc17ef49bull },
     };
 
     bool printing() { return std::getenv ("MARROWTIDE_PRINT_GOLDEN") != nullptr; }

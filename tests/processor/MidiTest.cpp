@@ -147,8 +147,8 @@ TEST_F (MidiTest, MultiModeReleaseWhileWaitingIsNeverHeard)
         EXPECT_EQ (slot (0).gain, 0.0f);
 
         // The voice never sounded: a long run of signal stays silent.
-        const auto out = run ({ noise (n * 3, 3), noise (n * 3, 4) });
-        EXPECT_EQ (rms (out[0], 0, out[0].size()), 0.0);
+        const auto out = run ({ signals::noise (n * 3, 3), signals::noise (n * 3, 4) });
+        EXPECT_EQ (signals::rms (out[0], 0, (int) out[0].size()), 0.0);
     }
 }
 

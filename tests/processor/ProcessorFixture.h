@@ -1,8 +1,8 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "Signals.h"
 #include <gtest/gtest.h>
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -82,32 +82,5 @@ protected:
     void runSilence (int length, int channels = 2)
     {
         run (std::vector<std::vector<float>> ((size_t) channels, std::vector<float> ((size_t) length, 0.0f)));
-    }
-
-public:
-    static std::vector<float> sine (double frequency, double sampleRate, int length, float amplitude = 0.5f)
-    {
-        std::vector<float> out ((size_t) length);
-        for (int i = 0; i < length; ++i)
-            out[(size_t) i] = amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * i / sampleRate);
-        return out;
-    }
-
-    /** Deterministic white noise in -amplitude..amplitude. */
-    static std::vector<float> noise (int length, int seed, float amplitude = 0.5f)
-    {
-        juce::Random random (seed);
-        std::vector<float> out ((size_t) length);
-        for (auto& x : out)
-            x = amplitude * (2.0f * random.nextFloat() - 1.0f);
-        return out;
-    }
-
-    static double rms (const std::vector<float>& x, size_t begin, size_t end)
-    {
-        double sum = 0.0;
-        for (size_t i = begin; i < end; ++i)
-            sum += (double) x[i] * x[i];
-        return std::sqrt (sum / (double) (end - begin));
     }
 };

@@ -125,7 +125,7 @@ TEST_F (ShiftEngineTest, MultiModeMixesTheActiveSlotsOnly)
     for (auto& slot : slots)
         slot.active = false;
 
-    const auto input = noise (3 * 2048 + 100, 7);
+    const auto input = signals::noise (3 * 2048 + 100, 7);
     const float in[2] = { 0.3f, -0.3f };
     float out[2] = { 7.0f, 7.0f };
     engine.processFrame (in, out, 2);

@@ -1,0 +1,25 @@
+# Builds everything (our code and every copy of JUCE compiled here) with the
+# sanitizers named in MARROWTIDE_SANITIZE, e.g. "address,undefined" or "thread".
+# The flags go on every target added after this file is included (after JUCE is
+# found), so a module loaded by the host tests and the host share one runtime.
+set(MARROWTIDE_SANITIZE "" CACHE STRING
+    "Sanitizers for every target: empty, address,undefined, or thread")
+
+if(MARROWTIDE_SANITIZE)
+    set(sanitizeFlags -fsanitize=${MARROWTIDE_SANITIZE} -fno-omit-frame-pointer -g1)
+    if(MARROWTIDE_SANITIZE MATCHES "undefined")
+        # A report must fail the test that caused it, not only print.
+        list(APPEND sanitizeFlags -fno-sanitize-recover=all)
+    endif()
+    add_compile_options(${sanitizeFlags})
+    add_link_options(${sanitizeFlags})
+
+    # These builds check, they are not timed: -O1 keeps the reports' stacks whole
+    # and compiles JUCE's largest units a third faster than a release's -O3.
+    foreach(flagVar CMAKE_C_FLAGS_RELEASE CMAKE_CXX_FLAGS_RELEASE)
+        string(REPLACE "-O3" "-O1" ${flagVar} "${${flagVar}}")
+    endforeach()
+    get_target_property(juceConfigFlags juce_recommended_config_flags INTERFACE_COMPILE_OPTIONS)
+    string(REPLACE "-O3" "-O1" juceConfigFlags "${juceConfigFlags}")
+    set_target_properties(juce_recommended_config_flags PROPERTIES INTERFACE_COMPILE_OPTIONS "${juceConfigFlags}")
+endif()
