@@ -33,3 +33,16 @@ target_compile_definitions(marrowtide_juce_headers INTERFACE
     JUCE_MODULE_AVAILABLE_juce_core=1)
 
 set(MARROWTIDE_WARNINGS -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion)
+
+# A library of our own code for the plug-in module (processor/, editor/, the
+# entry in plugin/): marrowtide_add_plugin_library(<name> STATIC|OBJECT <sources>).
+# It is compiled as JUCE compiles the module's code, with hidden symbols, so
+# that the module exports its format's entry points and nothing of ours.
+function(marrowtide_add_plugin_library target kind)
+    add_library(${target} ${kind} ${ARGN})
+    target_include_directories(${target} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+    target_compile_options(${target} PRIVATE ${MARROWTIDE_WARNINGS})
+    set_target_properties(${target} PROPERTIES
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN TRUE)
+endfunction()

@@ -1,10 +1,9 @@
 #include "EditorMain.h"
 
 #include "BinaryData.h"
+#include "EditorConnection.h"
 #include "EmbeddedFonts.h"
 #include "PanelLayout.h"
-#include "PluginEditor.h"
-#include "EditorConnection.h"
 
 namespace
 {
@@ -33,8 +32,8 @@ namespace
     }
 }
 
-EditorMain::EditorMain (EditorConnection& p, MarrowtideAudioProcessorEditor& e)
-    : audioProcessor (p), editor (e)
+EditorMain::EditorMain (EditorConnection& p)
+    : audioProcessor (p)
 {
     // Without system fonts the framework would draw none of the plain texts.
     EmbeddedFonts::installFallback (juce::LookAndFeel::getDefaultLookAndFeel());
@@ -313,13 +312,8 @@ void EditorMain::updateSize()
     aspectRatio = computeAspectRatio (d);
 
     if (isVisible())
-    {
-        // The height stays; the width follows the new ratio.
-        const int h = editor.getHeight();
-        editor.setSize ((int) (aspectRatio * (float) h), h);
-        editor.repaint();
         setSize ((int) ((float) background.getWidth() / d), background.getHeight());
-    }
 
-    editor.resized();
+    if (onSizeDivisorChanged != nullptr)
+        onSizeDivisorChanged();
 }

@@ -8,10 +8,10 @@
 #include "SnapSlider.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <functional>
 #include <memory>
 
 class EditorConnection;
-class MarrowtideAudioProcessorEditor;
 
 /** The panel that fills the editor window: builds, styles and places every
     control in the design pixels of the background image (main wheel and the
@@ -30,7 +30,7 @@ class EditorMain : public juce::Component,
                    public juce::Timer
 {
 public:
-    EditorMain (EditorConnection& processor, MarrowtideAudioProcessorEditor& editor);
+    explicit EditorMain (EditorConnection& processor);
     ~EditorMain() override;
 
     void paint (juce::Graphics&) override;
@@ -39,15 +39,19 @@ public:
     void comboBoxChanged (juce::ComboBox*) override;
     void timerCallback() override;
 
-    /** Applies a changed size divisor to the window and the panel; the timer
-        calls it once it has found and cleared the processor's sizeChanged. */
+    /** Applies a changed size divisor to the panel, then tells the window
+        through onSizeDivisorChanged; the timer calls it once it has found and
+        cleared the processor's sizeChanged. */
     void updateSize();
+
+    /** Set by the window that holds the panel, which follows the new ratio:
+        the panel knows nothing of its window. */
+    std::function<void()> onSizeDivisorChanged;
 
     /** The window's width-over-height ratio for the size divisor d. */
     float computeAspectRatio (float sizeDivisor) const noexcept;
 
     EditorConnection& audioProcessor;
-    MarrowtideAudioProcessorEditor& editor;
 
     double mainRangeSemitones = 0.0;
     double timbreRangeSemitones = 0.0;

@@ -11,7 +11,8 @@ namespace
 MarrowtideAudioProcessorEditor::MarrowtideAudioProcessorEditor (EditorConnection& p)
     : juce::AudioProcessorEditor (p.getAudioProcessor()), audioProcessor (p)
 {
-    content = std::make_unique<EditorMain> (p, *this);
+    content = std::make_unique<EditorMain> (p);
+    content->onSizeDivisorChanged = [this] { followSizeDivisor(); };
 
     const int bgW = content->background.getWidth();
     const int bgH = content->background.getHeight();
@@ -48,6 +49,19 @@ void MarrowtideAudioProcessorEditor::setSizeForHeight (int h)
     h = juce::jlimit (getConstrainer()->getMinimumHeight(), getConstrainer()->getMaximumHeight(), h);
 
     setSize ((int) ((float) h * a), h);
+}
+
+void MarrowtideAudioProcessorEditor::followSizeDivisor()
+{
+    // The height stays; the width follows the panel's new ratio.
+    if (content->isVisible())
+    {
+        const int h = getHeight();
+        setSize ((int) (content->aspectRatio * (float) h), h);
+        repaint();
+    }
+
+    resized();
 }
 
 void MarrowtideAudioProcessorEditor::applyRestoredHeight (int height)

@@ -36,5 +36,9 @@ public:
     EditorConnection& audioProcessor;
 
 private:
+    /** The panel took a new size divisor: a shown window keeps its height and
+        takes the panel's new aspect ratio, and the panel is scaled afresh. */
+    void followSizeDivisor();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarrowtideAudioProcessorEditor)
 };

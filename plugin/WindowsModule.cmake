@@ -1,7 +1,6 @@
-# The Windows VST3 module: JUCE's image code with the codecs built from Debian's
-# sources, a version resource, and a stripped Release binary.
-
-target_link_libraries(Marrowtide PRIVATE marrowtide_image_codecs)
+# The Windows VST3 module: a version resource, a stripped Release binary and the
+# download. (JUCE's image code links the codecs built from Debian's sources in
+# CMakeLists.txt, where the plug-in's JUCE is compiled.)
 
 # JUCE 7.0.5 gives only applications a version resource; the module's is
 # written here from the same identity the format layer reads.
@@ -51,8 +50,3 @@ add_custom_command(OUTPUT "${MARROWTIDE_WINDOWS_PACKAGE}"
     COMMENT "Packing ${MARROWTIDE_WINDOWS_PACKAGE}"
     VERBATIM)
 add_custom_target(marrowtide_windows_package DEPENDS "${MARROWTIDE_WINDOWS_PACKAGE}")
-
-# JUCE announces with a #warning that MinGW builds draw text through GDI rather
-# than DirectWrite; that is JUCE's choice for this compiler, not a fault here.
-set_source_files_properties("${JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp"
-    TARGET_DIRECTORY Marrowtide PROPERTIES COMPILE_OPTIONS "-Wno-cpp")

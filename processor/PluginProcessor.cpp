@@ -1,6 +1,5 @@
 #include "PluginProcessor.h"
 #include "RateBands.h"
-#include "PluginEditor.h"
 
 MarrowtideAudioProcessor::MarrowtideAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -118,11 +117,6 @@ bool MarrowtideAudioProcessor::acceptsMidi() const { return true; }
 bool MarrowtideAudioProcessor::producesMidi() const { return false; }
 bool MarrowtideAudioProcessor::isMidiEffect() const { return false; }
 
-juce::AudioProcessorEditor* MarrowtideAudioProcessor::createEditor()
-{
-    return new MarrowtideAudioProcessorEditor (*this);
-}
-
 bool MarrowtideAudioProcessor::hasEditor() const { return true; }
 
 bool MarrowtideAudioProcessor::takeKeyboardChanged() noexcept
@@ -157,9 +151,4 @@ bool MarrowtideAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout
         return false;
 
     return layouts.getMainInputChannelSet() == output;
-}
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new MarrowtideAudioProcessor();
 }

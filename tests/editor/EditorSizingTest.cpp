@@ -199,3 +199,27 @@ TEST_F (EditorSizing, StateRestoreResizesTheOpenEditor)
         EXPECT_EQ (e.content->getWidth(), c.toggleSize == 0.0f ? 512 : 1024);
     }
 }
+
+TEST_F (EditorSizing, StateRestoreSizesTheEditorByItsAspectRatioWithinItsLimits)
+{
+    struct Case { const char* xml; int width, height; };
+    const Case cases[] {
+        { "<MARROWTIDEVERSION uiHeight=\"400\" toggleSize=\"1\"/>", 708, 400 },  // 400 x 1024/578, truncated
+        { "<MARROWTIDEVERSION uiHeight=\"0\" toggleSize=\"0\"/>", 453, 512 },    // no height saved: 512
+        { "<MARROWTIDEVERSION toggleSize=\"1\"/>", 907, 512 },
+        // A damaged height stays within the editor's resize limits.
+        { "<MARROWTIDEVERSION uiHeight=\"100000\" toggleSize=\"0\"/>", 512, 578 },
+        { "<MARROWTIDEVERSION uiHeight=\"-40\" toggleSize=\"1\"/>", 566, 320 },
+    };
+
+    auto& e = openEditor();
+
+    for (const auto& c : cases)
+    {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (juce::String (c.xml)), block);
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (e.getWidth(), c.width) << c.xml;
+        EXPECT_EQ (e.getHeight(), c.height) << c.xml;
+    }
+}

@@ -51,9 +51,6 @@ TEST_F (AudioPathTest, IdentityAndPrograms)
     EXPECT_EQ (processor->getCurrentProgram(), 0);
     EXPECT_EQ (processor->getProgramName (0), "");
     EXPECT_FALSE (processor->supportsDoublePrecisionProcessing());
-
-    std::unique_ptr<juce::AudioProcessor> fromFactory (createPluginFilter());
-    EXPECT_NE (dynamic_cast<MarrowtideAudioProcessor*> (fromFactory.get()), nullptr);
 }
 
 TEST_F (AudioPathTest, LatencyPerRateBand)

@@ -390,29 +390,3 @@ TEST_F (StateTest, RestoreGivesOtherEditorsTheHeightAtTheirAspectRatio)
     p.editorBeingDeleted (editor.get());  // as a host does before deleting it
     editor.reset();
 }
-
-TEST_F (StateTest, RestoreSizesThePluginsEditorByItsAspectRatio)
-{
-    struct Case { const char* xml; int width, height; };
-    const Case cases[] {
-        { "<MARROWTIDEVERSION uiHeight=\"400\" toggleSize=\"1\"/>", 708, 400 },  // 400 x 1024/578, truncated
-        { "<MARROWTIDEVERSION uiHeight=\"0\" toggleSize=\"0\"/>", 453, 512 },    // no height saved: 512
-        { "<MARROWTIDEVERSION toggleSize=\"1\"/>", 907, 512 },
-        // A damaged height stays within the editor's resize limits.
-        { "<MARROWTIDEVERSION uiHeight=\"100000\" toggleSize=\"0\"/>", 512, 578 },
-        { "<MARROWTIDEVERSION uiHeight=\"-40\" toggleSize=\"1\"/>", 566, 320 },
-    };
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
-
-    for (const auto& c : cases)
-    {
-        const auto block = blockFromXml (c.xml);
-        processor->setStateInformation (block.getData(), (int) block.getSize());
-        EXPECT_EQ (editor->getWidth(), c.width) << c.xml;
-        EXPECT_EQ (editor->getHeight(), c.height) << c.xml;
-    }
-
-    processor->editorBeingDeleted (editor.get());  // as a host does before deleting it
-    editor.reset();
-}
