@@ -41,7 +41,7 @@ namespace busyhost
             const int note = 48 + (block / 4) % 12;
             if (block % 4 == 0)
                 midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
-            midi.addEvent (juce::MidiMessage::pitchWheel (1, (block * 997) % 16384), blockSize / 2);
+            midi.addEvent (juce::MidiMessage::pitchWheel (1, (int) (((long long) block * 997) % 16384)), blockSize / 2);
             if (block % 4 == 3)
                 midi.addEvent (juce::MidiMessage::noteOff (1, note), blockSize - 1);
 
