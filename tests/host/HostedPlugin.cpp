@@ -11,11 +11,7 @@ namespace hosted
 
     juce::File moduleFile()
     {
-       #if JUCE_WINDOWS
-        return bundle().getChildFile ("Contents/x86_64-win/Marrowtide.vst3");
-       #else
-        return bundle().getChildFile ("Contents/x86_64-linux/Marrowtide.so");
-       #endif
+        return hosting::moduleFile (bundle());
     }
 
     std::unique_ptr<juce::PluginDescription> describe()

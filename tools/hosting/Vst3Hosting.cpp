@@ -2,13 +2,22 @@
 
 namespace hosting
 {
+    juce::File moduleFile (const juce::File& bundle)
+    {
+       #if JUCE_WINDOWS
+        return bundle.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (bundle.getFileName());
+       #else
+        return bundle.getChildFile ("Contents").getChildFile ("x86_64-linux")
+                     .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+       #endif
+    }
+
     juce::OwnedArray<juce::PluginDescription> scan (const juce::File& bundle)
     {
         juce::VST3PluginFormat format;
         juce::OwnedArray<juce::PluginDescription> types;
-        // On Windows JUCE's hosting opens only the module file inside the bundle.
        #if JUCE_WINDOWS
-        const auto file = bundle.getChildFile ("Contents\\x86_64-win").getChildFile (bundle.getFileName());
+        const auto file = moduleFile (bundle);
        #else
         const auto& file = bundle;
        #endif

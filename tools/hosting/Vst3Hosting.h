@@ -10,6 +10,10 @@
 
 namespace hosting
 {
+    /** The module file inside a bundle for this platform: what JUCE's VST3 hosting
+        opens on Windows, where it does not take the bundle folder itself. */
+    juce::File moduleFile (const juce::File& bundle);
+
     /** The plug-ins a VST3 scan finds in the bundle; none when it holds none. */
     juce::OwnedArray<juce::PluginDescription> scan (const juce::File& bundle);
 
