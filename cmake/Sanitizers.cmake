@@ -23,3 +23,17 @@ if(MARROWTIDE_SANITIZE)
     string(REPLACE "-O3" "-O1" juceConfigFlags "${juceConfigFlags}")
     set_target_properties(juce_recommended_config_flags PROPERTIES INTERFACE_COMPILE_OPTIONS "${juceConfigFlags}")
 endif()
+
+# Under ThreadSanitizer, JUCE's graphics code is compiled without instrumentation:
+# it runs on the message thread alone, and with every pixel of the software
+# renderer instrumented the concurrency tests spent their time painting the
+# editor instead of interleaving threads. Races between that thread and the audio
+# or automation threads still show: every other unit, ours and JUCE's, is
+# instrumented. Called in each folder that compiles JUCE, as the source
+# property belongs to the folder.
+function(marrowtide_uninstrumented_juce_graphics)
+    if(MARROWTIDE_SANITIZE MATCHES "thread")
+        set_source_files_properties("${JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp"
+            PROPERTIES COMPILE_OPTIONS "-fno-sanitize=thread")
+    endif()
+endfunction()

@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 #include <cstring>
 
+// The concurrency tests' executable leaves the editor's child runs out.
+#ifndef MARROWTIDE_HOST_CHILD_RUNS
+ #define MARROWTIDE_HOST_CHILD_RUNS 1
+#endif
+
 int main (int argc, char** argv)
 {
     // Run as a JUCE-based DAW runs: as a standalone application, for which
@@ -15,10 +20,12 @@ int main (int argc, char** argv)
     juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI juceRunning;
 
+#if MARROWTIDE_HOST_CHILD_RUNS
     if (argc > 1 && std::strcmp (argv[1], hosted::editorChildOption) == 0)
         return hosted::runEditorInHostChild();
     if (argc > 1 && std::strcmp (argv[1], hosted::leakChildOption) == 0)
         return hosted::runLeakOnPurposeChild();
+#endif
 
     testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();
