@@ -23,10 +23,10 @@ TEST_F (Threads, AudioAutomationStateAndEditorTogether)
     processor.getStateInformation (startState);
 
     std::atomic<bool> stop { false };
-    busyhost::AudioReport audio;
+    busyhost::Progress progress;
     std::thread audioThread ([&]
     {
-        audio = busyhost::processUntil (stop, blockSize, [&] (auto& buffer, auto& midi, int block)
+        busyhost::processUntil (stop, blockSize, progress, [&] (auto& buffer, auto& midi, int block)
         {
             // As a format layer calls it; now and then bypassed.
             const juce::ScopedLock lock (processor.getCallbackLock());
@@ -38,18 +38,33 @@ TEST_F (Threads, AudioAutomationStateAndEditorTogether)
     });
     std::thread automationThread ([&]
     {
-        busyhost::automateUntil (stop, processor.getParameters(),
+        busyhost::automateUntil (stop, processor.getParameters(), progress,
                                  [] (auto& p, float value) { p.setValueNotifyingHost (value); });
     });
 
-    int editorsOpened = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (1500);
-    while (std::chrono::steady_clock::now() < until || editorsOpened < 3)
+    // Each step waits until the audio thread has processed a block since the
+    // last, and every few steps until the automation thread has moved every
+    // parameter once more: the steps overlap with both however slow the machine
+    // is. The limit only ends a run that hangs.
+    const auto othersMovedOn = [&] (busyhost::Progress::Mark since, long rounds)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes (5);
+        while (! progress.movedOn (since, 1, rounds))
+        {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+        return true;
+    };
+
+    constexpr int editorCycles = 8;
+    for (int cycle = 0; cycle < editorCycles; ++cycle)
     {
         auto& snap = openEditor().content->mainSnapButton;
-        ++editorsOpened;
         for (int step = 0; step < 20; ++step)
         {
+            const auto mark = progress.mark();
             snap.setToggleState (step % 4 < 2, juce::sendNotificationSync);
             juce::ModifierKeys::currentModifiers = step % 2 == 0 ? juce::ModifierKeys (juce::ModifierKeys::shiftModifier)
                                                                  : juce::ModifierKeys();
@@ -61,7 +76,7 @@ TEST_F (Threads, AudioAutomationStateAndEditorTogether)
                 processor.setStateInformation (startState.getData(), (int) startState.getSize());
                 processor.setStateInformation (state.getData(), (int) state.getSize());
             }
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            EXPECT_TRUE (othersMovedOn (mark, step % 5 == 0 ? 1 : 0)) << "cycle " << cycle << ", step " << step;
         }
         closeEditor();
     }
@@ -71,8 +86,7 @@ TEST_F (Threads, AudioAutomationStateAndEditorTogether)
     audioThread.join();
     automationThread.join();
 
-    EXPECT_GE (audio.blocks, 20) << "the audio thread hardly ran";
-    EXPECT_EQ (audio.nonFinite, 0);
+    EXPECT_EQ (progress.nonFinite.load(), 0);
 
     // With every thread stopped, a restore is still exact: what is saved again
     // is what was restored.

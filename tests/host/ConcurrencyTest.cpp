@@ -1,7 +1,7 @@
 // The built bundle driven from several threads at once, as a DAW drives it: an
 // audio thread processes blocks with MIDI, a host thread automates every
 // parameter (bypass too), and the message thread opens and closes the editor
-// and saves and restores the state, for a few seconds. Under ThreadSanitizer
+// and saves and restores the state, five times over. Under ThreadSanitizer
 // any unsynchronised access among them is reported and fails the run; in
 // every build the plug-in must keep producing finite audio and keep working.
 
@@ -37,25 +37,33 @@ TEST (Concurrency, AudioAutomationStateAndEditorTogether)
             automated.add (p);
 
     std::atomic<bool> stop { false };
-    busyhost::AudioReport audio;
+    busyhost::Progress progress;
     std::thread audioThread ([&]
     {
-        audio = busyhost::processUntil (stop, blockSize, [&] (auto& buffer, auto& midi, int)
+        busyhost::processUntil (stop, blockSize, progress, [&] (auto& buffer, auto& midi, int)
         {
             instance->processBlock (buffer, midi);
         });
     });
     std::thread automationThread ([&]
     {
-        busyhost::automateUntil (stop, automated, [] (auto& p, float value) { p.setValue (value); });
+        busyhost::automateUntil (stop, automated, progress, [] (auto& p, float value) { p.setValue (value); });
     });
 
+    // Pumps the message loop (the editor paints and runs its timers) until the
+    // audio thread has processed a few blocks and the automation thread moved
+    // every parameter twice since the mark: each step below then overlaps with
+    // both, however slow the machine. The limit only ends a run that hangs.
+    const auto othersMovedOn = [&] (busyhost::Progress::Mark since)
+    {
+        return hosted::pumpUntil ([&] { return progress.movedOn (since, 8, 2); }, 300000);
+    };
+
     // The message thread: open the editor in a window, let it run its timers and
-    // paint, save and restore the state while it is open, close it; again and
-    // again for at least two seconds.
-    int editorsOpened = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (2);
-    while (std::chrono::steady_clock::now() < until || editorsOpened < 3)
+    // paint, save and restore the state while it is open, close it; a fixed
+    // number of times, with the other threads running through each step.
+    constexpr int editorCycles = 5;
+    for (int cycle = 0; cycle < editorCycles; ++cycle)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
         if (editor == nullptr)
@@ -63,18 +71,19 @@ TEST (Concurrency, AudioAutomationStateAndEditorTogether)
             ADD_FAILURE() << "no editor";   // not an ASSERT: the threads must still be joined
             break;
         }
-        ++editorsOpened;
         {
             juce::DocumentWindow window ("Host", juce::Colours::black, 0);
             window.setContentNonOwned (editor.get(), true);
             window.setVisible (true);
             hosted::pump (150);
+            EXPECT_TRUE (othersMovedOn (progress.mark())) << "cycle " << cycle << ": editor open";
 
             juce::MemoryBlock state;
             instance->getStateInformation (state);
             instance->setStateInformation (state.getData(), (int) state.getSize());
             instance->setStateInformation (startState.getData(), (int) startState.getSize());
             hosted::pump (100);
+            EXPECT_TRUE (othersMovedOn (progress.mark())) << "cycle " << cycle << ": after the restores";
 
             // Hidden first, so the calls its last events posted run while it exists.
             window.setVisible (false);
@@ -83,14 +92,14 @@ TEST (Concurrency, AudioAutomationStateAndEditorTogether)
         }
         editor.reset();
         hosted::pump (20);
+        EXPECT_TRUE (othersMovedOn (progress.mark())) << "cycle " << cycle << ": editor closed";
     }
 
     stop = true;
     audioThread.join();
     automationThread.join();
 
-    EXPECT_GE (audio.blocks, 20) << "the audio thread hardly ran";
-    EXPECT_EQ (audio.nonFinite, 0);
+    EXPECT_EQ (progress.nonFinite.load(), 0);
 
     // Still a working plug-in: once the last automated values have reached it,
     // back to the saved state, and a tone goes through.

@@ -14,20 +14,33 @@
 
 namespace busyhost
 {
-    /** What the audio thread did: blocks processed and non-finite samples seen. */
-    struct AudioReport
+    /** What the host threads did. The counts are read while the threads run, so
+        that a test waits for their progress rather than for a time: a slow machine
+        then makes the same interleavings, only later. */
+    struct Progress
     {
-        long blocks = 0;
-        long nonFinite = 0;
+        std::atomic<long> blocks { 0 };      // audio blocks processed
+        std::atomic<long> rounds { 0 };      // automation rounds, every parameter moved once a round
+        std::atomic<long> nonFinite { 0 };   // non-finite output samples seen
+
+        /** A mark to wait from. */
+        struct Mark { long blocks, rounds; };
+        Mark mark() const { return { blocks.load(), rounds.load() }; }
+
+        /** Whether the audio thread has processed `blocksSince` blocks and the
+            automation thread finished `roundsSince` rounds since the mark. */
+        bool movedOn (Mark since, long blocksSince, long roundsSince) const
+        {
+            return blocks.load() >= since.blocks + blocksSince && rounds.load() >= since.rounds + roundsSince;
+        }
     };
 
     /** Calls process (buffer, midi, blockIndex) for stereo blocks of a 330 Hz tone at
         44.1 kHz until stop is set: a note held for four blocks at a time and the pitch
         wheel swept all the while. */
     template <typename Process>
-    AudioReport processUntil (const std::atomic<bool>& stop, int blockSize, Process&& process)
+    void processUntil (const std::atomic<bool>& stop, int blockSize, Progress& report, Process&& process)
     {
-        AudioReport report;
         const auto tone = signals::sine (330.0, 44100.0, blockSize);
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
@@ -46,27 +59,27 @@ namespace busyhost
                 midi.addEvent (juce::MidiMessage::noteOff (1, note), blockSize - 1);
 
             process (buffer, midi, block);
-            ++report.blocks;
 
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < blockSize; ++i)
                     if (! std::isfinite (buffer.getSample (c, i)))
                         ++report.nonFinite;
+            ++report.blocks;
         }
-        return report;
     }
 
     /** Calls set (parameter, value) with pseudo-random values for every parameter,
         round after round, as a host's automation lanes would, until stop is set. */
     template <typename Set>
     void automateUntil (const std::atomic<bool>& stop, const juce::Array<juce::AudioProcessorParameter*>& parameters,
-                        Set&& set)
+                        Progress& report, Set&& set)
     {
         juce::Random random (17);
         while (! stop.load (std::memory_order_relaxed))
         {
             for (auto* p : parameters)
                 set (*p, random.nextFloat());
+            ++report.rounds;
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
     }
