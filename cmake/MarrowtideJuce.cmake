@@ -46,3 +46,12 @@ function(marrowtide_add_plugin_library target kind)
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN TRUE)
 endfunction()
+
+# Every file of ours includes JUCE's module headers, which take several times
+# longer to compile than the file's own code. The files of a target are
+# therefore compiled together, up to 16 in one unit, so that a build pays for
+# those headers once per unit instead of once per file.
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+function(marrowtide_compile_together)
+    set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON)
+endfunction()
