@@ -101,8 +101,7 @@ namespace bare
             return nullptr;
 
         auto& m = *instance->module;
-        // The controller reaches the component through messages the host context makes.
-        instance->hostContext = owned (static_cast<Vst::IHostApplication*> (new Vst::HostApplication()));
+        instance->hostContext = std::make_unique<Vst::HostApplication>();
 
         TUID componentID {};
         if (! m.classOf (kVstAudioEffectClass, componentID))
@@ -110,7 +109,7 @@ namespace bare
 
         instance->componentPart = m.make<Vst::IComponent> (componentID);
         if (instance->componentPart == nullptr
-            || instance->componentPart->initialize (instance->hostContext) != kResultOk)
+            || instance->componentPart->initialize (instance->hostContext.get()) != kResultOk)
             return nullptr;
 
         instance->processorPart = query<Vst::IAudioProcessor> (instance->componentPart);
@@ -121,7 +120,7 @@ namespace bare
 
         instance->controllerPart = m.make<Vst::IEditController> (controllerID);
         if (instance->controllerPart == nullptr
-            || instance->controllerPart->initialize (instance->hostContext) != kResultOk)
+            || instance->controllerPart->initialize (instance->hostContext.get()) != kResultOk)
             return nullptr;
 
         instance->midiMappingPart = query<Vst::IMidiMapping> (instance->controllerPart);

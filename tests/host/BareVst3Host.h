@@ -11,6 +11,8 @@
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
 #undef JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY
 
+namespace Steinberg::Vst { class HostApplication; }
+
 namespace bare
 {
     /** One instance of the module's plug-in: its component (IComponent,
@@ -43,7 +45,10 @@ namespace bare
         Instance() = default;
 
         std::shared_ptr<Module> module;
-        Steinberg::IPtr<Steinberg::Vst::IHostApplication> hostContext;
+        /** The controller reaches the component through messages this makes.
+            Owned here and outliving the parts, whatever references they keep
+            (its count of them is left alone, so it never deletes itself). */
+        std::unique_ptr<Steinberg::Vst::HostApplication> hostContext;
         Steinberg::IPtr<Steinberg::Vst::IComponent> componentPart;
         Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> processorPart;
         Steinberg::IPtr<Steinberg::Vst::IEditController> controllerPart;
