@@ -9,3 +9,12 @@ bool marrowtide::acceptedLastState (const juce::AudioProcessor& processor) noexc
 
     return true;
 }
+
+std::size_t marrowtide::largestState (const juce::AudioProcessor& processor) noexcept
+{
+    if (dynamic_cast<const MarrowtideAudioProcessor*> (&processor) != nullptr)
+        return (std::size_t) MarrowtideAudioProcessor::largestState;
+
+    // The bound the wrapper had before: what fits in an int.
+    return 0x7ffffffe;
+}

@@ -2,9 +2,9 @@
 # and offsets inside a state, the length of a block, the size of a sysex event.
 # A damaged project or an odd host then makes it read or write outside its
 # buffers and crash the host. The module is built from a copy of the wrapper
-# and of the VST3 helpers it shares with JUCE's hosting, mended by the two
-# patches beside this file (each opens with what it mends and why). Everything
-# else is JUCE's, unchanged.
+# and of the VST3 helpers it shares with JUCE's hosting, mended by the
+# patches beside this file, applied in this order (each opens with what it mends
+# and why). Everything else is JUCE's, unchanged.
 
 include(JucePatches.cmake)
 
@@ -13,7 +13,8 @@ set(_wrapperFile "juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
 file(REMOVE_RECURSE "${_mendedRoot}")
 marrowtide_patch_juce_copy("${_mendedRoot}"
     FILES "${_wrapperFile}" "juce_audio_processors/format_types/juce_VST3Common.h"
-    PATCHES "${CMAKE_CURRENT_SOURCE_DIR}/vst3-wrapper.patch" "${CMAKE_CURRENT_SOURCE_DIR}/vst3-common.patch")
+    PATCHES "${CMAKE_CURRENT_SOURCE_DIR}/vst3-wrapper.patch" "${CMAKE_CURRENT_SOURCE_DIR}/vst3-common.patch"
+            "${CMAKE_CURRENT_SOURCE_DIR}/vst3-host-calls.patch" "${CMAKE_CURRENT_SOURCE_DIR}/vst3-state-bounds.patch")
 
 # The module compiles the mended wrapper in place of JUCE's own translation
 # unit; the wrapper asks the plug-in through StateAcceptance.h, found here.

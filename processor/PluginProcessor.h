@@ -52,6 +52,11 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     /** Whether the last setStateInformation took its block (a refused one changed nothing). */
     bool acceptedLastState() const noexcept { return stateAccepted; }
+    /** The largest state in bytes that setStateInformation takes. Ours are well
+        under a kilobyte; a block this large is damaged, and refusing it unread
+        keeps the XML reader away from texts big enough to take it minutes (its
+        time grows with the square of the number of distinct attribute names). */
+    static constexpr int largestState = 64 * 1024;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;

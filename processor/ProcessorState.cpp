@@ -98,7 +98,8 @@ namespace
     {
         constexpr uint32_t magic = 0x21324356;  // "VC2!" read little-endian
 
-        if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+        if (data == nullptr || sizeInBytes <= 8 || sizeInBytes > MarrowtideAudioProcessor::largestState
+             || juce::ByteOrder::littleEndianInt (data) != magic)
             return {};
 
         const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));

@@ -177,3 +177,73 @@ TEST (HostileState, PrivateDataWithCountsPastItsEndIsIgnored)
     target.restore (statebytes::withPrivateData (other, tree ({ 1, 1, boolFalse }, { 0 })));
     EXPECT_FALSE (target.bypassed());
 }
+
+TEST (HostileState, PresetFileListingAChunkTwiceOrTooManyChunksChangesNothing)
+{
+    Restorable target (false);
+    ASSERT_NE (target.instance, nullptr);
+
+    const auto other = otherState (true);
+    const auto size = (juce::int64) other.getSize();
+    using statebytes::PresetEntry;
+    const PresetEntry comp { "Comp", 48, size }, cont { "Cont", 0, 0 }, info { "Info", 0, 0 }, prog { "Prog", 0, 0 };
+
+    // A damaged list repeating its component entry once restored the state once
+    // per entry (millions of times in a 98 MB file).
+    struct Case { const char* what; juce::MemoryBlock bytes; };
+    const Case cases[] = {
+        { "the component entry twice",           statebytes::presetFile (other, { comp, comp }) },
+        { "another entry twice",                 statebytes::presetFile (other, { cont, comp, cont }) },
+        { "five entries",                        statebytes::presetFile (other, { cont, info, prog, comp, { "Xtra", 0, 0 } }) },
+        { "the component entry 3000 times",      statebytes::presetFile (other, std::vector<PresetEntry> (3000, comp)) },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        target.restore (c.bytes);
+        EXPECT_EQ (hosted::componentState (*target.instance), target.component);
+        EXPECT_FALSE (target.bypassed());
+    }
+
+    // Each of the four kinds once is a file as the format writes it.
+    target.restore (statebytes::presetFile (other, { cont, info, prog, comp }));
+    EXPECT_FLOAT_EQ (target.value ("Mixer"), 0.5f);
+    EXPECT_TRUE (target.bypassed());
+}
+
+TEST (HostileState, StateFarLargerThanAnyOursIsRefused)
+{
+    // The plug-in's states are under a kilobyte; the module takes up to 64 KiB,
+    // counted over the whole component state. A text of tens of megabytes whose
+    // element carries millions of attribute names kept JUCE's XML reader busy
+    // for minutes; one byte over the bound is refused before any of it is read.
+    constexpr size_t largest = 64 * 1024;
+    const auto other = otherState (true);
+    const auto otherXml = statebytes::pluginXml (other);
+    ASSERT_NE (otherXml, nullptr);
+
+    const auto padded = [&] (size_t totalSize)
+    {
+        auto xml = *otherXml;
+        xml.setAttribute ("padding", juce::String::repeatedString ("x", 100));
+        const auto first = statebytes::withPluginXml (other, xml);
+        xml.setAttribute ("padding", juce::String::repeatedString ("x", 100 + (int) (totalSize - first.getSize())));
+        return statebytes::withPluginXml (other, xml);
+    };
+
+    const auto justOver = padded (largest + 1);
+    ASSERT_EQ (justOver.getSize(), largest + 1);
+    Restorable target (false);
+    ASSERT_NE (target.instance, nullptr);
+    target.restore (justOver);
+    EXPECT_EQ (hosted::componentState (*target.instance), target.component);
+    EXPECT_FALSE (target.bypassed());
+
+    // At the bound the same state is taken, padding and all.
+    const auto atBound = padded (largest);
+    ASSERT_EQ (atBound.getSize(), largest);
+    target.restore (atBound);
+    EXPECT_FLOAT_EQ (target.value ("Mixer"), 0.5f);
+    EXPECT_TRUE (target.bypassed());
+}

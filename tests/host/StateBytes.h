@@ -8,6 +8,7 @@
 #include "HostedPlugin.h"
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 namespace statebytes
 {
@@ -91,7 +92,7 @@ namespace statebytes
         list ("List", entry count, entries of ID, offset and size). */
     struct PresetEntry { const char* id; juce::int64 offset, size; };
 
-    inline juce::MemoryBlock presetFile (const juce::MemoryBlock& data, std::initializer_list<PresetEntry> entries,
+    inline juce::MemoryBlock presetFile (const juce::MemoryBlock& data, const std::vector<PresetEntry>& entries,
                                          juce::int64 listOffset = -1)
     {
         constexpr size_t fileHeaderSize = 48;
@@ -102,8 +103,12 @@ namespace statebytes
                                 littleEndian64 ((juce::uint64) listOffset), data,
                                 text ("List"), littleEndian32 ((juce::uint32) entries.size()) });
         for (auto& e : entries)
-            result = concat ({ result, text (e.id), littleEndian64 ((juce::uint64) e.offset),
-                               littleEndian64 ((juce::uint64) e.size) });
+        {
+            result.append (e.id, 4);
+            const auto offset = littleEndian64 ((juce::uint64) e.offset), size = littleEndian64 ((juce::uint64) e.size);
+            result.append (offset.getData(), 8);
+            result.append (size.getData(), 8);
+        }
         return result;
     }
 

@@ -220,6 +220,26 @@ TEST_F (StateTest, HostileTextIsRefusedBeforeTheXmlParserSeesIt)
     EXPECT_EQ ((int) processor->uiHeight, 300);
 }
 
+TEST_F (StateTest, BlockFarLargerThanOursIsRefused)
+{
+    // Ours are well under a kilobyte. Up to the bound a block is read, padding
+    // and all; one byte more is refused before the XML reader sees it.
+    const auto padded = [] (int blockSize)
+    {
+        // 8 bytes of magic and length, the text, a zero byte.
+        const std::string head = "<MARROWTIDEVERSION uiHeight=\"300\" padding=\"", tail = "\"/>";
+        return blockFromText (head + std::string ((size_t) blockSize - 9 - head.size() - tail.size(), 'x') + tail);
+    };
+
+    const auto over = padded (MarrowtideAudioProcessor::largestState + 1);
+    ASSERT_EQ ((int) over.getSize(), MarrowtideAudioProcessor::largestState + 1);
+    expectIgnored (over.getData(), (int) over.getSize(), "one byte over the bound");
+
+    const auto atBound = padded (MarrowtideAudioProcessor::largestState);
+    processor->setStateInformation (atBound.getData(), (int) atBound.getSize());
+    EXPECT_EQ ((int) processor->uiHeight, 300);
+}
+
 TEST_F (StateTest, GarbageBytesChangeNothing)
 {
     juce::Random random (1234);
@@ -243,26 +263,28 @@ TEST_F (StateTest, GarbageBytesChangeNothing)
 
 TEST_F (StateTest, DeeplyNestedXmlIsReadWithoutExhaustingTheStack)
 {
-    constexpr int depth = 200000;
-    std::string nested = "<MARROWTIDEVERSION uiHeight=\"300\">";
-    nested.reserve (nested.size() + 7 * depth + 20);
-    for (int i = 0; i < depth; ++i)
-        nested += "<a>";
-    for (int i = 0; i < depth; ++i)
-        nested += "</a>";
-    nested += "</MARROWTIDEVERSION>";
-
-    juce::MemoryBlock block;
+    const auto nestedBlock = [] (int depth)
     {
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) nested.size());
-        out.write (nested.data(), nested.size());
-        out.writeByte (0);
-    }
+        std::string nested = "<MARROWTIDEVERSION uiHeight=\"300\">";
+        nested.reserve (nested.size() + 7 * (size_t) depth + 20);
+        for (int i = 0; i < depth; ++i)
+            nested += "<a>";
+        for (int i = 0; i < depth; ++i)
+            nested += "</a>";
+        nested += "</MARROWTIDEVERSION>";
+        return blockFromText (nested);
+    };
 
-    processor->setStateInformation (block.getData(), (int) block.getSize());
+    // As deep as the size bound allows: read as the outer element alone.
+    const auto deepest = nestedBlock (9000);
+    ASSERT_LE ((int) deepest.getSize(), MarrowtideAudioProcessor::largestState);
+    processor->setStateInformation (deepest.getData(), (int) deepest.getSize());
     EXPECT_EQ ((int) processor->uiHeight, 300);
+
+    // Deeper, and so larger than the bound: refused unread.
+    processor->uiHeight = 333;
+    const auto deeper = nestedBlock (200000);
+    expectIgnored (deeper.getData(), (int) deeper.getSize(), "200000 levels");
 }
 
 TEST_F (StateTest, TagInOtherLetterCaseIsAccepted)

@@ -1,0 +1,200 @@
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// Before JUCE's VST3 headers, which undefine the SDK macros its classes are declared with.
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor", "-Wunused-parameter", "-Wextra-semi", "-Wextra")
+#undef DEVELOPMENT
+#define DEVELOPMENT 0
+#include <public.sdk/source/vst/hosting/hostclasses.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+#include "BareVst3Host.h"
+#include "HostedPlugin.h"
+
+#include <cstring>
+
+using namespace Steinberg;
+
+namespace bare
+{
+    /** The module opened and entered, with its factory; left and closed again last. */
+    struct Instance::Module
+    {
+        juce::DynamicLibrary library;
+        IPtr<IPluginFactory> factory;
+        bool (*exit)() = nullptr;
+
+        ~Module()
+        {
+            factory = nullptr;
+            if (exit != nullptr)
+                exit();
+        }
+
+        bool open()
+        {
+            if (! library.open (hosted::moduleFile().getFullPathName()))
+                return false;
+
+            using EntryFn = bool (*) (void*);
+            using FactoryFn = IPluginFactory* (*)();
+            auto entry = reinterpret_cast<EntryFn> (library.getFunction ("ModuleEntry"));
+            auto getFactory = reinterpret_cast<FactoryFn> (library.getFunction ("GetPluginFactory"));
+            exit = reinterpret_cast<bool (*)()> (library.getFunction ("ModuleExit"));
+
+            if (entry == nullptr || getFactory == nullptr || exit == nullptr)
+            {
+                exit = nullptr;
+                return false;
+            }
+
+            if (! entry (library.getNativeHandle()))
+            {
+                exit = nullptr;
+                return false;
+            }
+
+            // GetPluginFactory hands over a reference of its own.
+            factory = owned (getFactory());
+            return factory != nullptr;
+        }
+
+        /** The class ID of the factory's class in this category, if there is one. */
+        bool classOf (const char* category, TUID cid) const
+        {
+            for (int32 i = 0; i < factory->countClasses(); ++i)
+            {
+                PClassInfo info {};
+                if (factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, category) == 0)
+                {
+                    std::memcpy (cid, info.cid, sizeof (TUID));
+                    return true;
+                }
+            }
+            return false;
+        }
+
+        template <typename Interface>
+        IPtr<Interface> make (const TUID cid) const
+        {
+            void* object = nullptr;
+            if (factory->createInstance (cid, Interface::iid, &object) != kResultOk || object == nullptr)
+                return nullptr;
+            return owned (static_cast<Interface*> (object));
+        }
+    };
+
+    template <typename Interface, typename From>
+    static IPtr<Interface> query (From& from)
+    {
+        void* object = nullptr;
+        if (from->queryInterface (Interface::iid, &object) != kResultOk || object == nullptr)
+            return nullptr;
+        return owned (static_cast<Interface*> (object));
+    }
+
+    std::unique_ptr<Instance> Instance::create()
+    {
+        std::unique_ptr<Instance> instance (new Instance());
+        instance->module = std::make_shared<Module>();
+
+        if (! instance->module->open())
+            return nullptr;
+
+        auto& m = *instance->module;
+        instance->hostContext = std::make_unique<Vst::HostApplication>();
+
+        TUID componentID {};
+        if (! m.classOf (kVstAudioEffectClass, componentID))
+            return nullptr;
+
+        instance->componentPart = m.make<Vst::IComponent> (componentID);
+        if (instance->componentPart == nullptr
+            || instance->componentPart->initialize (instance->hostContext.get()) != kResultOk)
+            return nullptr;
+
+        instance->processorPart = query<Vst::IAudioProcessor> (instance->componentPart);
+
+        TUID controllerID {};
+        if (instance->processorPart == nullptr || instance->componentPart->getControllerClassId (controllerID) != kResultOk)
+            return nullptr;
+
+        instance->controllerPart = m.make<Vst::IEditController> (controllerID);
+        if (instance->controllerPart == nullptr
+            || instance->controllerPart->initialize (instance->hostContext.get()) != kResultOk)
+            return nullptr;
+
+        instance->midiMappingPart = query<Vst::IMidiMapping> (instance->controllerPart);
+        instance->componentConnection = query<Vst::IConnectionPoint> (instance->componentPart);
+        instance->controllerConnection = query<Vst::IConnectionPoint> (instance->controllerPart);
+
+        if (instance->midiMappingPart == nullptr || instance->componentConnection == nullptr
+            || instance->controllerConnection == nullptr)
+            return nullptr;
+
+        instance->componentConnection->connect (instance->controllerConnection);
+        instance->controllerConnection->connect (instance->componentConnection);
+        return instance;
+    }
+
+    Instance::~Instance()
+    {
+        if (processing)
+            processorPart->setProcessing (false);
+        if (active)
+            componentPart->setActive (false);
+
+        if (componentConnection != nullptr && controllerConnection != nullptr)
+        {
+            componentConnection->disconnect (controllerConnection);
+            controllerConnection->disconnect (componentConnection);
+        }
+
+        if (controllerPart != nullptr)
+            controllerPart->terminate();
+        if (componentPart != nullptr)
+            componentPart->terminate();
+
+        componentConnection = controllerConnection = nullptr;
+        midiMappingPart = nullptr;
+        controllerPart = nullptr;
+        processorPart = nullptr;
+        componentPart = nullptr;
+    }
+
+    tresult Instance::setup (double sampleRate, int32 maxBlockSize)
+    {
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, maxBlockSize, sampleRate };
+        return processorPart->setupProcessing (setup);
+    }
+
+    bool Instance::start()
+    {
+        // A host switches on the buses it feeds; the component leaves them off until then.
+        componentPart->activateBus (Vst::kAudio, Vst::kInput, 0, true);
+        componentPart->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
+        active = componentPart->setActive (true) == kResultOk;
+        processing = active && processorPart->setProcessing (true) == kResultOk;
+        return processing;
+    }
+
+    tresult Instance::process (juce::AudioBuffer<float>& output, int32 numInputs, bool withInputArray)
+    {
+        juce::AudioBuffer<float> input (output);
+
+        Vst::AudioBusBuffers inputBus {}, outputBus {};
+        inputBus.numChannels = input.getNumChannels();
+        inputBus.channelBuffers32 = const_cast<float**> (input.getArrayOfWritePointers());
+        outputBus.numChannels = output.getNumChannels();
+        outputBus.channelBuffers32 = const_cast<float**> (output.getArrayOfWritePointers());
+
+        Vst::ProcessData data {};
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = output.getNumSamples();
+        data.numInputs = numInputs;
+        data.numOutputs = 1;
+        data.inputs = withInputArray ? &inputBus : nullptr;
+        data.outputs = &outputBus;
+        return processorPart->process (data);
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+// The built module driven through its VST3 interfaces directly: a host that
+// makes the calls JUCE's own hosting never makes or filters out (channels and
+// controllers outside MIDI's range, absurd block sizes, bus arrays missing).
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <memory>
+
+#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
+#include <juce_audio_processors/format_types/juce_VST3Headers.h>
+#undef JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY
+
+namespace Steinberg::Vst { class HostApplication; }
+
+namespace bare
+{
+    /** One instance of the module's plug-in: its component (IComponent,
+        IAudioProcessor) and edit controller (IEditController, IMidiMapping),
+        initialised with a host context and connected to each other, as a host
+        sets them up. The module stays loaded while the instance lives. */
+    class Instance
+    {
+    public:
+        /** A new instance; nullptr when the module or one of its parts cannot be had. */
+        static std::unique_ptr<Instance> create();
+        ~Instance();
+
+        Steinberg::Vst::IComponent& component() const noexcept { return *componentPart; }
+        Steinberg::Vst::IAudioProcessor& processor() const noexcept { return *processorPart; }
+        Steinberg::Vst::IMidiMapping& midiMapping() const noexcept { return *midiMappingPart; }
+
+        /** setupProcessing for 32-bit real-time processing at this rate and maximum block. */
+        Steinberg::tresult setup (double sampleRate, Steinberg::int32 maxBlockSize);
+
+        /** Switches on the stereo input and output, activates the component and starts processing. */
+        bool start();
+
+        /** One process call on stereo buffers of equal length, in place on
+            `output` (which enters holding the input); `inputs` as the host hands them. */
+        Steinberg::tresult process (juce::AudioBuffer<float>& output, Steinberg::int32 numInputs, bool withInputArray);
+
+    private:
+        struct Module;
+        Instance() = default;
+
+        std::shared_ptr<Module> module;
+        /** The controller reaches the component through messages this makes.
+            Owned here and outliving the parts, whatever references they keep
+            (its count of them is left alone, so it never deletes itself). */
+        std::unique_ptr<Steinberg::Vst::HostApplication> hostContext;
+        Steinberg::IPtr<Steinberg::Vst::IComponent> componentPart;
+        Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> processorPart;
+        Steinberg::IPtr<Steinberg::Vst::IEditController> controllerPart;
+        Steinberg::IPtr<Steinberg::Vst::IMidiMapping> midiMappingPart;
+        Steinberg::IPtr<Steinberg::Vst::IConnectionPoint> componentConnection, controllerConnection;
+        bool active = false, processing = false;
+    };
+}
