@@ -6,6 +6,9 @@
 #include "WavFiles.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -138,6 +141,88 @@ namespace
         return out.getMemoryBlock();
     }
 
+    /** A 16-bit mono AIFF-C file of the audio (quantised as waveWithClaimedLength
+        does) whose COMM chunk gives frameCount as its number of sample frames. */
+    juce::MemoryBlock aiffcWithFrameCount (const juce::AudioBuffer<float>& audio, juce::uint32 frameCount)
+    {
+        juce::MemoryOutputStream out;
+        auto tag = [&] (const char* fourCC) { out.write (fourCC, 4); };
+        const int soundBytes = audio.getNumSamples() * 2;
+        const int commBytes = 2 + 4 + 2 + 10 + 4 + 2;   // ... compression type, empty name (padded)
+
+        tag ("FORM");
+        out.writeIntBigEndian (4 + (8 + 4) + (8 + commBytes) + (8 + 8 + soundBytes));
+        tag ("AIFC");
+        tag ("FVER");
+        out.writeIntBigEndian (4);
+        out.writeIntBigEndian ((int) 0xa2805140);
+        tag ("COMM");
+        out.writeIntBigEndian (commBytes);
+        out.writeShortBigEndian (1);                           // mono
+        out.writeIntBigEndian ((int) frameCount);
+        out.writeShortBigEndian (16);
+        const juce::uint8 rate48k[10] = { 0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0 };   // 80-bit 48000
+        out.write (rate48k, sizeof (rate48k));
+        tag ("NONE");
+        out.writeShort (0);                                    // an empty name, padded to even
+        tag ("SSND");
+        out.writeIntBigEndian (8 + soundBytes);
+        out.writeIntBigEndian (0);                             // offset
+        out.writeIntBigEndian (0);                             // block size
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            out.writeShortBigEndian ((short) juce::roundToInt (audio.getSample (0, i) * 32767.0f));
+        return out.getMemoryBlock();
+    }
+
+    /** A 16-bit mono WAV of the audio whose data chunk comes before its fmt chunk. */
+    juce::MemoryBlock waveWithDataBeforeFormat (const juce::AudioBuffer<float>& audio, double sampleRate)
+    {
+        juce::MemoryOutputStream out;
+        auto tag = [&] (const char* fourCC) { out.write (fourCC, 4); };
+        const int soundBytes = audio.getNumSamples() * 2;
+
+        tag ("RIFF");
+        out.writeInt (4 + (8 + soundBytes) + (8 + 16));
+        tag ("WAVE");
+        tag ("data");
+        out.writeInt (soundBytes);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            out.writeShort ((short) juce::roundToInt (audio.getSample (0, i) * 32767.0f));
+        tag ("fmt ");
+        out.writeInt (16);
+        out.writeShort (1);
+        out.writeShort (1);
+        out.writeInt ((int) sampleRate);
+        out.writeInt ((int) sampleRate * 2);
+        out.writeShort (2);
+        out.writeShort (16);
+        return out.getMemoryBlock();
+    }
+
+    /** The audio as a 16-bit FLAC file's bytes. */
+    juce::MemoryBlock flacOf (const juce::AudioBuffer<float>& audio, double sampleRate)
+    {
+        juce::MemoryBlock bytes;
+        {
+            juce::FlacAudioFormat flac;
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                flac.createWriterFor (new juce::MemoryOutputStream (bytes, false), sampleRate,
+                                      (unsigned int) audio.getNumChannels(), 16, {}, 0));
+            if (writer != nullptr)
+                writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        }
+        return bytes;
+    }
+
+    /** Sets the sample count (36 bits) of a FLAC's stream header, the first metadata block. */
+    void setFlacSampleCount (juce::MemoryBlock& flac, juce::uint64 count)
+    {
+        auto* bytes = static_cast<juce::uint8*> (flac.getData());
+        bytes[21] = (juce::uint8) ((bytes[21] & 0xf0) | ((count >> 32) & 0x0f));
+        for (int i = 0; i < 4; ++i)
+            bytes[22 + i] = (juce::uint8) (count >> (24 - 8 * i));
+    }
+
     void writeMidiFile (const juce::File& file, const juce::MidiMessageSequence& track)
     {
         juce::MidiFile midiFile;
@@ -179,6 +264,8 @@ TEST_F (RenderTool, ErrorsSayWhatIsWrongAndLeaveNoOutput)
     writeWav (folder.getChildFile ("in.wav"), hosted::buffer (signals::sine (440.0, rate, 4800), 1), rate);
     folder.getChildFile ("noise.wav").replaceWithText ("this is not audio");
     folder.getChildFile ("noise.mid").replaceWithText ("nor is this MIDI");
+    const auto backwards = waveWithDataBeforeFormat (sine (4800), rate);
+    folder.getChildFile ("backwards.wav").replaceWithData (backwards.getData(), backwards.getSize());
 
     struct Case { juce::StringArray arguments; const char* message; };
     const Case cases[] = {
@@ -188,6 +275,7 @@ TEST_F (RenderTool, ErrorsSayWhatIsWrongAndLeaveNoOutput)
         { { path ("in.wav"), "mixerPar=half" },               "not a number" },
         { { path ("missing.wav") },                           "no such file" },
         { { path ("noise.wav") },                             "cannot read" },
+        { { path ("backwards.wav") },                         "its sound comes before the chunk that describes it" },
         { { path ("in.wav"), "--midi", path ("noise.mid") },  "cannot read the MIDI file" },
         { { path ("in.wav"), "--plugin", path ("Nowhere.vst3") }, "no Marrowtide.vst3 bundle" },
         { { path ("in.wav"), "--volume=11" },                 "unknown option" },
@@ -201,26 +289,52 @@ TEST_F (RenderTool, ErrorsSayWhatIsWrongAndLeaveNoOutput)
         const auto run = runTool (arguments);
         EXPECT_NE (run.exitCode, 0u);
         EXPECT_TRUE (run.output.contains (c.message)) << run.output;
-        EXPECT_EQ (filesInFolder(), (juce::StringArray { "in.wav", "noise.mid", "noise.wav" }));
+        EXPECT_EQ (filesInFolder(), (juce::StringArray { "backwards.wav", "in.wav", "noise.mid", "noise.wav" }));
     }
 }
 
-TEST_F (RenderTool, AnInterruptedRenderLeavesNoFileBehind)
+TEST_F (RenderTool, ASignalThatEndsARenderLeavesNoFileBehind)
 {
-    // Long enough that the render is still running when it is interrupted.
+    // Long enough that the render is still running when the signal comes.
     writeWav (folder.getChildFile ("in.wav"), hosted::buffer (signals::sine (440.0, rate, (int) (120 * rate)), 2), rate);
 
-    // Start the render, wait until its temporary output exists, then Ctrl-C it.
-    const auto script = "cd '" + folder.getFullPathName() + "' || exit 1; "
-                        "'" MARROWTIDE_RENDER_TOOL "' in.wav -o out.wav 2>/dev/null & pid=$!; "
-                        "for i in $(seq 400); do ls | grep -q '^out_temp' && break; sleep 0.025; done; "
-                        "kill -INT $pid; wait $pid; echo \"exit $?\"";
-    juce::ChildProcess shell;
-    ASSERT_TRUE (shell.start (juce::StringArray { "/bin/sh", "-c", script }));
-    const auto output = shell.readAllProcessOutput();
+    struct Case { const char* name; int number; };
+    const Case cases[] = {
+        { "SIGINT", SIGINT },   { "SIGTERM", SIGTERM }, { "SIGHUP", SIGHUP },   { "SIGQUIT", SIGQUIT },
+        { "SIGUSR1", SIGUSR1 }, { "SIGUSR2", SIGUSR2 }, { "SIGALRM", SIGALRM }, { "SIGXFSZ", SIGXFSZ },
+        { "SIGVTALRM", SIGVTALRM }, { "SIGRTMIN+3", SIGRTMIN + 3 },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        // Start the render, wait until its temporary output exists, then signal it
+        // (no core file from the signals that would leave one).
+        const auto script = "ulimit -c 0; cd '" + folder.getFullPathName() + "' || exit 1; "
+                            "'" MARROWTIDE_RENDER_TOOL "' in.wav -o out.wav 2>/dev/null & pid=$!; "
+                            "for i in $(seq 400); do ls | grep -q '^out_temp' && break; sleep 0.025; done; "
+                            "kill -" + juce::String (c.number) + " $pid; wait $pid; echo \"exit $?\"";
+        juce::ChildProcess shell;
+        ASSERT_TRUE (shell.start (juce::StringArray { "/bin/sh", "-c", script }));
+        const auto output = shell.readAllProcessOutput();
 
-    EXPECT_TRUE (output.contains ("exit 130")) << output;   // ended by the interrupt
-    EXPECT_EQ (filesInFolder(), (juce::StringArray { "in.wav" }));
+        EXPECT_TRUE (output.contains ("exit " + juce::String (128 + c.number))) << output;   // ended by the signal
+        EXPECT_EQ (filesInFolder(), (juce::StringArray { "in.wav" }));
+    }
+}
+
+TEST_F (RenderTool, AReaderOfItsMessagesGoingAwayDoesNotEndTheRender)
+{
+    // Progress lines come all through a render longer than five seconds; the
+    // pipe closes after the first of them.
+    const int inputLength = (int) (5.5 * rate);
+    writeSine (folder.getChildFile ("in.wav"), inputLength);
+
+    const auto script = "'" MARROWTIDE_RENDER_TOOL "' '" + path ("in.wav") + "' -o '" + path ("out.wav")
+                        + "' 2>&1 | head -n 1; echo \"exit ${PIPESTATUS[0]}\"";
+    const auto run = runChild ({ "/bin/bash", "-c", script });
+    EXPECT_TRUE (run.output.contains ("exit 0")) << run.output;
+    EXPECT_EQ (filesInFolder(), (juce::StringArray { "in.wav", "out.wav" }));
+    EXPECT_EQ (readWav (folder.getChildFile ("out.wav")).audio.getNumSamples(), inputLength + latency);
 }
 
 TEST_F (RenderTool, RendersAFileShiftedWithOrWithoutItsLatency)
@@ -393,6 +507,117 @@ TEST_F (RenderTool, AnOutputThatCannotBeWrittenIsRefusedBeforeAnythingIsLoaded)
     }
 }
 
+TEST_F (RenderTool, OnlyARegularFileIsReplacedAndASymlinkStays)
+{
+    namespace fs = std::filesystem;
+    writeSine (folder.getChildFile ("in.wav"), 4800);
+    ASSERT_TRUE (folder.getChildFile ("sub").createDirectory());
+    folder.getChildFile ("sub/old.wav").replaceWithText ("an older render");
+    ASSERT_EQ (::mkfifo (path ("out.fifo").toRawUTF8(), 0600), 0);
+    // Devices through a link only: the tool must never get the chance to replace /dev/null itself.
+    fs::create_symlink ("/dev/null", path ("null.wav").toStdString());
+    fs::create_symlink ("out.fifo", path ("fifo.wav").toStdString());
+    fs::create_symlink (path ("sub/old.wav").toStdString(), path ("old.wav").toStdString());
+    fs::create_symlink ("sub/chain.wav", path ("chain.wav").toStdString());       // a chain, relative,
+    fs::create_symlink ("new.wav", path ("sub/chain.wav").toStdString());         // to a file not there yet
+
+    struct Refused { const char* output; const char* message; };
+    const Refused refused[] = {
+        { "out.fifo", "it is a FIFO" },
+        { "fifo.wav", "it is a FIFO" },
+        { "null.wav", "it is a device" },
+    };
+    for (auto& c : refused)
+    {
+        SCOPED_TRACE (c.output);
+        const auto run = runTool ({ path ("in.wav"), "-o", path (c.output) });
+        EXPECT_NE (run.exitCode, 0u);
+        EXPECT_TRUE (run.output.contains (c.message)) << run.output;
+    }
+    EXPECT_TRUE (fs::is_fifo (path ("out.fifo").toStdString()));
+    EXPECT_TRUE (fs::is_character_file ("/dev/null"));
+
+    for (auto* output : { "old.wav", "chain.wav" })
+    {
+        SCOPED_TRACE (output);
+        const auto run = runTool ({ path ("in.wav"), "-o", path (output) });
+        EXPECT_EQ (run.exitCode, 0u) << run.output;
+    }
+    for (auto* link : { "null.wav", "fifo.wav", "old.wav", "chain.wav", "sub/chain.wav" })
+        EXPECT_TRUE (fs::is_symlink (path (link).toStdString())) << link;
+    EXPECT_EQ (readWav (folder.getChildFile ("sub/old.wav")).audio.getNumSamples(), 4800 + latency);
+    EXPECT_EQ (readWav (folder.getChildFile ("sub/new.wav")).audio.getNumSamples(), 4800 + latency);
+    EXPECT_EQ (filesInFolder(),
+               (juce::StringArray { "chain.wav", "fifo.wav", "in.wav", "null.wav", "old.wav", "out.fifo", "sub" }));
+    EXPECT_EQ (folder.getChildFile ("sub").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3);
+}
+
+TEST_F (RenderTool, AFlacRendersWhatItHoldsAndSaysWhenItIsShort)
+{
+    // The FLAC's own samples, as float WAV, give the render to expect.
+    const int held = 12000;
+    auto flac = flacOf (sine (held), rate);
+    ASSERT_GT (flac.getSize(), 42u);
+    ASSERT_EQ (std::memcmp (flac.getData(), "fLaC", 4), 0);
+    ASSERT_TRUE (folder.getChildFile ("sound.flac").replaceWithData (flac.getData(), flac.getSize()));
+    {
+        juce::FlacAudioFormat format;
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            format.createReaderFor (new juce::FileInputStream (folder.getChildFile ("sound.flac")), true));
+        ASSERT_NE (reader, nullptr);
+        ASSERT_EQ (reader->lengthInSamples, held);
+        juce::AudioBuffer<float> samples (1, held);
+        reader->read (&samples, 0, held, 0, true, false);
+        writeWav (folder.getChildFile ("sound.wav"), samples, rate);
+    }
+    const auto reference = runTool ({ path ("sound.wav"), "mainWheelPar=0.75", "-o", path ("reference.wav") });
+    ASSERT_EQ (reference.exitCode, 0u) << reference.output;
+    const auto expected = readWav (folder.getChildFile ("reference.wav"));
+    ASSERT_EQ (expected.audio.getNumSamples(), held + latency);
+
+    // Whole, and with a header claiming 24 hours, or more than 32 bits hold.
+    struct Case { const char* name; juce::uint64 claimedFrames; };
+    const Case cases[] = {
+        { "whole",                    (juce::uint64) held },
+        { "claiming 24 h",            0xfffffff0u },
+        { "claiming beyond 32 bits",  ((juce::uint64) 1 << 35) + (juce::uint64) (100 * rate) },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setFlacSampleCount (flac, c.claimedFrames);
+        ASSERT_TRUE (folder.getChildFile ("in.flac").replaceWithData (flac.getData(), flac.getSize()));
+
+        const auto run = runToolWithin ({ path ("in.flac"), "mainWheelPar=0.75", "-o", path ("out.wav") }, 120);
+        ASSERT_EQ (run.exitCode, 0u) << run.output;
+        const auto claimsMore = c.claimedFrames > (juce::uint64) held;
+        EXPECT_EQ (run.output.contains ("shorter than its header says: it holds " + juce::String (held)
+                                        + " sample frames (0.25 s) of the " + juce::String ((juce::int64) c.claimedFrames)
+                                        + " its header claims"), claimsMore) << run.output;
+
+        const auto out = readWav (folder.getChildFile ("out.wav"));
+        ASSERT_EQ (out.audio.getNumSamples(), expected.audio.getNumSamples());
+        EXPECT_EQ (samplesThatDiffer (out.audio, expected.audio), 0);
+    }
+
+    // Cut in half: only the frames that survive whole are rendered, and it says so.
+    setFlacSampleCount (flac, (juce::uint64) held);
+    ASSERT_TRUE (folder.getChildFile ("in.flac").replaceWithData (flac.getData(), flac.getSize() / 2));
+    const auto run = runToolWithin ({ path ("in.flac"), "mainWheelPar=0.75", "-o", path ("out.wav") }, 120);
+    ASSERT_EQ (run.exitCode, 0u) << run.output;
+    const auto said = run.output.fromFirstOccurrenceOf ("shorter than its header says: it holds ", false, false);
+    const int rendered = said.getIntValue();
+    EXPECT_TRUE (said.contains (" of the " + juce::String (held) + " its header claims")) << run.output;
+    ASSERT_GT (rendered, 0) << run.output;
+    ASSERT_LT (rendered, held) << run.output;
+    const auto out = readWav (folder.getChildFile ("out.wav"));
+    ASSERT_EQ (out.audio.getNumSamples(), rendered + latency);
+    int differ = 0;
+    for (int i = 0; i < rendered; ++i)   // up to there the input is the same
+        differ += out.audio.getSample (0, i) != expected.audio.getSample (0, i) ? 1 : 0;
+    EXPECT_EQ (differ, 0);
+}
+
 TEST_F (RenderTool, AFileShorterThanItsHeaderClaimsRendersWhatItHolds)
 {
     // Each damaged file holds these frames; rendered, it must give exactly
@@ -407,22 +632,30 @@ TEST_F (RenderTool, AFileShorterThanItsHeaderClaimsRendersWhatItHolds)
     const auto expected = readWav (folder.getChildFile ("reference.wav"));
     ASSERT_EQ (expected.audio.getNumSamples(), held + latency);
 
-    struct Case { const char* name; juce::uint64 claimedFrames; bool rf64; };
+    struct Case { const char* name; const char* file; juce::MemoryBlock bytes; juce::uint64 claimedFrames; };
     const Case cases[] = {
-        { "cut off while written",         (juce::uint64) rate,      false },
-        { "a RIFF header claiming 12 h",   0x7ffffff0u,              false },
-        { "an RF64 header claiming 100 h", (juce::uint64) (100 * 3600 * rate), true },
+        { "cut off while written", "damaged.wav", waveWithClaimedLength (audio, rate, (juce::uint64) rate, false),
+          (juce::uint64) rate },
+        { "a RIFF header claiming 12 h", "damaged.wav", waveWithClaimedLength (audio, rate, 0x7ffffff0u, false),
+          0x7ffffff0u },
+        { "an RF64 header claiming 100 h", "damaged.wav",
+          waveWithClaimedLength (audio, rate, (juce::uint64) (100 * 3600 * rate), true),
+          (juce::uint64) (100 * 3600 * rate) },
+        // A frame count that reads as -1 when taken as signed.
+        { "an AIFF-C header claiming 0xffffffff frames", "damaged.aif", aiffcWithFrameCount (audio, 0xffffffffu),
+          0xffffffffu },
     };
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto damaged = waveWithClaimedLength (audio, rate, c.claimedFrames, c.rf64);
-        ASSERT_TRUE (folder.getChildFile ("damaged.wav").replaceWithData (damaged.getData(), damaged.getSize()));
+        ASSERT_TRUE (folder.getChildFile (c.file).replaceWithData (c.bytes.getData(), c.bytes.getSize()));
 
-        const auto run = runToolWithin ({ path ("damaged.wav"), "mainWheelPar=0.75", "-o", path ("out.wav") }, 120);
+        const auto run = runToolWithin ({ path (c.file), "mainWheelPar=0.75", "-o", path ("out.wav") }, 120);
         ASSERT_EQ (run.exitCode, 0u) << run.output;
         EXPECT_TRUE (run.output.contains ("shorter than its header says: it holds " + juce::String (held)
-                                          + " sample frames")) << run.output;
+                                          + " sample frames (0.25 s) of the "
+                                          + juce::String ((juce::int64) c.claimedFrames) + " its header claims"))
+            << run.output;
 
         const auto out = readWav (folder.getChildFile ("out.wav"));
         ASSERT_EQ (out.audio.getNumSamples(), expected.audio.getNumSamples());

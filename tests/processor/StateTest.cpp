@@ -333,6 +333,10 @@ TEST_F (StateTest, OddAttributeTextIsReadSafely)
         { "inf", 1.0f },
         { "-inf", 0.0f },
         { "1e300", 1.0f },
+        // Exponents beyond any int: 4294967296 wrapped to 0 in the reader and read as 0.25.
+        { "0.25e4294967296", 1.0f },
+        { "0.25e-4294967296", 0.0f },
+        { "5e99999999999999999999", 1.0f },
     };
 
     for (const auto& c : cases)

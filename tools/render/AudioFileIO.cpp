@@ -1,25 +1,17 @@
 #include "AudioFileIO.h"
 
-#include <csignal>
+#include "OutputTarget.h"
+#include "SignalCleanup.h"
+#include "SoundChunk.h"
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
-#include <unistd.h>
+
+#if JUCE_USE_FLAC
+ #include "FlacLength.h"
+#endif
 
 namespace
 {
-    // The temporary file of the render in progress, for the signal handler
-    // (which may only use async-signal-safe calls such as unlink).
-    char temporaryPathForSignals[4096] = {};
-
-    extern "C" void removeTemporaryFileAndStop (int signalNumber)
-    {
-        if (temporaryPathForSignals[0] != 0)
-            ::unlink (temporaryPathForSignals);
-        std::signal (signalNumber, SIG_DFL);
-        std::raise (signalNumber);
-    }
-
     [[noreturn]] void fail (const juce::String& message)
     {
         juce::ConsoleApplication::fail ("marrowtide-render: " + message, 1);
@@ -66,12 +58,29 @@ std::unique_ptr<AudioInput> AudioInput::openFile (const juce::File& file)
                   << " s) of the " << input->length << " its header claims; only those are rendered\n";
         input->length = held;
     }
+    // The reader then never reads past what the file holds, whatever its header said.
+    input->reader->lengthInSamples = input->length;
 
     return input;
 }
 
 juce::int64 AudioInput::samplesHeldInFile (const juce::File& file)
 {
+   #if JUCE_USE_FLAC
+    // A FLAC header's count may claim far more than the file holds, and JUCE's
+    // reader keeps only its low 32 bits. The one answer is to decode it once.
+    if (reader->getFormatName() == juce::FlacAudioFormat().getFormatName())
+    {
+        const auto flac = measureFlacLength (file);
+        if (flac.claimedFrames > 0)
+            length = (juce::int64) std::min<juce::uint64> (flac.claimedFrames, (juce::uint64) 1 << 62);
+        return std::min (length, flac.heldFrames);
+    }
+   #endif
+
+    if (length <= 0)
+        return soundHeldByADamagedHeader (file);
+
     // A WAV, RF64 or AIFF header states its own length, and the file may be
     // shorter: cut off while it was written, or made to claim hours. A reader
     // mapped over the file knows where the sample data starts, and its mapped
@@ -87,6 +96,33 @@ juce::int64 AudioInput::samplesHeldInFile (const juce::File& file)
             return std::min (length, mapped->getMappedSection().getEnd());
     }
     return length;
+}
+
+juce::int64 AudioInput::soundHeldByADamagedHeader (const juce::File& file)
+{
+    // JUCE's reader found no length (or a negative one) in a WAV or AIFF
+    // header; the sound may still be there, and must not render as silence.
+    const auto chunk = findSoundChunk (file);
+    const auto bytesPerFrame = (juce::int64) numChannels * (juce::int64) reader->bitsPerSample / 8;
+    const auto framesInChunk = bytesPerFrame > 0 ? chunk.bytesHeld / bytesPerFrame : 0;
+
+    if (framesInChunk == 0 && length == 0)
+        return 0; // an empty file, and its header says so
+
+    if (chunk.beforeFormat)
+        fail ("cannot read " + file.getFullPathName() + ": its sound comes before the chunk that describes it "
+              "(the file is damaged)");
+
+    if (length < 0 && framesInChunk > 0)
+    {
+        // An AIFF frame count is unsigned: read as a signed one, a count above
+        // 2^31 (or a writer's "unknown", 0xffffffff) turns negative.
+        length = (juce::int64) (juce::uint32) length;
+        return std::min (length, framesInChunk);
+    }
+
+    fail ("cannot read " + file.getFullPathName() + ": its header gives a length of " + juce::String (length)
+          + " sample frames for the " + juce::String (framesInChunk) + " it holds (the file is damaged)");
 }
 
 std::unique_ptr<AudioInput> AudioInput::fromBuffer (juce::AudioBuffer<float> buffer, double rate)
@@ -124,6 +160,9 @@ AtomicWavWriter::AtomicWavWriter (const juce::File& targetFile, double sampleRat
     if (! target.getParentDirectory().isDirectory())
         fail ("cannot write " + target.getFullPathName() + ": the folder does not exist");
 
+    // Known to the signal handling before it exists, so that no signal finds it unknown.
+    setTemporaryFileForSignals (temporary.getFile().getFullPathName().toRawUTF8());
+
     auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
     if (stream->failedToOpen())
         fail ("cannot write in " + target.getParentDirectory().getFullPathName() + ": "
@@ -135,24 +174,13 @@ AtomicWavWriter::AtomicWavWriter (const juce::File& targetFile, double sampleRat
     if (writer == nullptr)
         fail ("cannot write a WAV file at " + juce::String (sampleRate) + " Hz");
     stream.release(); // the writer owns it now
-
-    const auto path = temporary.getFile().getFullPathName();
-    if ((size_t) path.getNumBytesAsUTF8() < sizeof (temporaryPathForSignals))
-        std::strcpy (temporaryPathForSignals, path.toRawUTF8());
 }
 
 AtomicWavWriter::~AtomicWavWriter()
 {
-    temporaryPathForSignals[0] = 0;
-}
-
-void AtomicWavWriter::removeTemporaryFileOnInterrupt()
-{
-    for (int signalNumber : { SIGINT, SIGTERM })
-        std::signal (signalNumber, removeTemporaryFileAndStop);
-   #ifdef SIGHUP // POSIX only: Windows has no hang-up signal
-    std::signal (SIGHUP, removeTemporaryFileAndStop);
-   #endif
+    writer.reset();
+    temporary.deleteTemporaryFile();
+    clearTemporaryFileForSignals();
 }
 
 void AtomicWavWriter::write (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
@@ -164,7 +192,11 @@ void AtomicWavWriter::write (const juce::AudioBuffer<float>& buffer, int startSa
 void AtomicWavWriter::commit()
 {
     writer.reset(); // writes the header's final sizes and closes the file
-    temporaryPathForSignals[0] = 0;
+
+    // The target was checked before the render; what lies there now may have
+    // changed since, and only a regular file is replaced.
+    if (const auto problem = describeUnwritableTarget (target); problem.isNotEmpty())
+        fail ("cannot write " + target.getFullPathName() + ": " + problem);
 
     if (! temporary.overwriteTargetFileWithTemporary())
         fail ("could not move the finished render onto " + target.getFullPathName());

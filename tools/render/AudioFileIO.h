@@ -28,8 +28,12 @@ public:
 private:
     AudioInput() = default;
 
-    /** How many sample frames the file really holds, at most its header's length. */
+    /** How many sample frames the file really holds, at most its header's
+        length (which it may correct: a FLAC's or an AIFF's count read whole). */
     juce::int64 samplesHeldInFile (const juce::File& file);
+    /** The same for a WAV or AIFF header in which JUCE's reader found no
+        length; fails when the sound it holds cannot be read. */
+    juce::int64 soundHeldByADamagedHeader (const juce::File& file);
 
     juce::AudioFormatManager formats;
     std::unique_ptr<juce::AudioFormatReader> reader;
@@ -49,12 +53,9 @@ public:
     AtomicWavWriter (const juce::File& target, double sampleRate, int numChannels, bool floatSamples);
     ~AtomicWavWriter();
 
-    /** Makes Ctrl-C, a hang-up or a kill request delete the temporary file of
-        the render in progress before the tool ends. Call once, early. */
-    static void removeTemporaryFileOnInterrupt();
-
     void write (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
-    /** Finishes the file and moves it onto the target; fails when that is not possible. */
+    /** Finishes the file and moves it onto the target, which must still be a
+        regular file or nothing; fails when that is not possible. */
     void commit();
 
 private:

@@ -7,6 +7,7 @@
 #include "HostedMarrowtide.h"
 #include "OfflineRenderer.h"
 #include "RenderOptions.h"
+#include "SignalCleanup.h"
 #include <iostream>
 
 namespace
@@ -71,7 +72,7 @@ int main (int argc, char* argv[])
         return 0;
     }
 
-    AtomicWavWriter::removeTemporaryFileOnInterrupt();
+    removeTemporaryFileOnSignals();
     juce::ScopedJuceInitialiser_GUI juceRunning; // the message loop the VST3 hosting needs
     return juce::ConsoleApplication::invokeCatchingFailures ([&] { return run (args); });
 }

@@ -1,6 +1,7 @@
 #include "RenderOptions.h"
 
 #include "AudioFileIO.h"
+#include "OutputTarget.h"
 #include "Parameters.h"
 #include <cmath>
 #include <cstdlib>
@@ -47,15 +48,20 @@ namespace
 
     /** Everything about the output that can be known before anything is read or
         rendered, so that a render of an hour is not thrown away at its end. */
-    void checkOutput (const RenderOptions& options)
+    void checkOutput (RenderOptions& options)
     {
-        const auto& output = options.output;
-        const auto folder = output.getParentDirectory();
-
-        if (output == options.input || (options.input != juce::File() && sameFile (output, options.input)))
+        if (options.output == options.input || (options.input != juce::File() && sameFile (options.output, options.input)))
             fail ("the output would overwrite the input " + options.input.getFullPathName());
-        if (output.isDirectory())
-            fail ("cannot write " + output.getFullPathName() + ": it is a folder; name a file in it");
+
+        // A symlink stays; the render replaces the file it names.
+        const auto output = followSymlinks (options.output);
+        if (output == juce::File())
+            fail ("cannot write " + options.output.getFullPathName() + ": its symlinks form a loop");
+        options.output = output;
+
+        const auto folder = output.getParentDirectory();
+        if (const auto problem = describeUnwritableTarget (output); problem.isNotEmpty())
+            fail ("cannot write " + output.getFullPathName() + ": " + problem);
         if (! folder.isDirectory())
             fail ("cannot write " + output.getFullPathName() + ": the folder does not exist");
         if (! folder.hasWriteAccess())

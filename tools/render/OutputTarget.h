@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The render's output replaces a regular file, or makes one; anything else
+    the output path names is refused: a device (-o /dev/null, where a WAV's
+    header could not go back to its start to record the length, and a root
+    user's rename would replace the device node itself), a FIFO, a socket. */
+
+/** Why the render may not replace what the path names (not following a
+    symlink), or an empty string when it may. */
+juce::String describeUnwritableTarget (const juce::File& path);
+
+/** The file a symlink names, through any chain of links, so that the render
+    replaces that file and the link stays; a path that is no link comes back as
+    it is. A loop of links gives juce::File(). */
+juce::File followSymlinks (const juce::File& path);

@@ -1,0 +1,17 @@
+#pragma once
+
+/** The render's temporary output must not outlive the tool, whatever ends it.
+    Every signal whose default action ends the process and that can be caught
+    (Ctrl-C, a hang-up, kill's requests, timers, the file-size limit and the
+    rest) deletes the registered file and then ends the tool as that signal
+    would have; SIGPIPE is ignored, so that a reader of stderr or stdout going
+    away (2>&1 | head -n 1) does not end a render whose output is a file.
+    SIGKILL cannot be caught, and faults (SIGSEGV, SIGABRT...) are left to their
+    default handling and to the sanitizers. Install once, before any thread
+    starts, so that every thread inherits the handling. */
+void removeTemporaryFileOnSignals();
+
+/** The file the signal handling deletes: set before the file is created,
+    cleared once it has been moved onto its target. Called on one thread only. */
+void setTemporaryFileForSignals (const char* path);
+void clearTemporaryFileForSignals();
