@@ -38,7 +38,8 @@ namespace
         return p;
     }
 
-    // The Taylor coefficients of sin (r^3 / 21! .. r^3 / 3!, over r^2) and cos (r^4 / 20! .. r^4 / 4!).
+    // Taylor coefficients, highest power first: sin's of r^21 .. r^3 and cos's of r^20 .. r^4 (as
+    // polynomials in r^2), e^r's of r^13 .. r^3 (in r).
     constexpr double sineTerms[] {
         1.0 / 51090942171709440000.0, -1.0 / 121645100408832000.0, 1.0 / 355687428096000.0,
         -1.0 / 1307674368000.0, 1.0 / 6227020800.0, -1.0 / 39916800.0, 1.0 / 362880.0,
@@ -47,7 +48,6 @@ namespace
         1.0 / 2432902008176640000.0, -1.0 / 6402373705728000.0, 1.0 / 20922789888000.0,
         -1.0 / 87178291200.0, 1.0 / 479001600.0, -1.0 / 3628800.0, 1.0 / 40320.0,
         -1.0 / 720.0, 1.0 / 24.0 };
-    // e^r's from r^13 / 13! down to r^3 / 3!, over r^3.
     constexpr double exponentialTerms[] {
         1.0 / 6227020800.0, 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0,
         1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0 };
@@ -141,7 +141,8 @@ namespace PortableMath
         const double dk = (double) k;
         const double r = (x - dk * ln2Hi) - dk * ln2Lo;   // |r| <= ln 2 / 2 (plus a hair)
 
-        // e^r by its Taylor series to r^13 (next term below 2^-60): 1 + r + r^2 (1/2 + r q).
+        // e^r by its Taylor series to r^13 (the next term is below 2^-57, a thirtieth of a unit in
+        // the last place): 1 + r + r^2 (1/2 + r q).
         const double q = polynomial (exponentialTerms, r);
         const double tail = (r * r) * (0.5 + r * q);
         return (1.0 + (r + tail)) * twoToThe (k);

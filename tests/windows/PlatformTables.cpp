@@ -38,7 +38,12 @@ namespace
             ++count;
         }
 
-        void print (const char* name, double detail = 0.0) const
+        void print (const char* name) const
+        {
+            std::printf ("%s: %llu values, %016llx\n", name, (unsigned long long) count, (unsigned long long) hash);
+        }
+
+        void print (const char* name, double detail) const
         {
             std::printf ("%s %g: %llu values, %016llx\n", name, detail, (unsigned long long) count,
                          (unsigned long long) hash);
