@@ -1,6 +1,7 @@
 #include "CostModes.h"
 
 #include "PluginProcessor.h"
+#include "RateBands.h"
 #include "VocoderVoice.h"
 
 #include <chrono>
@@ -48,8 +49,8 @@ namespace
         }
     };
 
-    // The engine's ratio of a shift in semitones: expf of the shift times its constant.
-    float ratioOf (float semitones) { return std::exp (semitones * 0.05776231f); }
+    // The engine's ratio of a shift in semitones.
+    float ratioOf (float semitones) { return RateBands::ratioForExponent (semitones * RateBands::semitoneExponent); }
 
     // Voices as the engine runs them: per frame and voice, setRatios then processFrame, summed.
     class Voices : public Workload

@@ -1,4 +1,5 @@
 #include "HartleyTransform.h"
+#include "PortableMath.h"
 
 #include <cmath>
 #include <cstring>
@@ -29,18 +30,18 @@ namespace
     constexpr float quarterPi = 0.7853982f; // nearest float to pi / 4
     constexpr int minimumVectorSize = 64;   // the last stage's vectors need N / 8 >= 8
     constexpr int floatsPerTwiddle = 6;     // cos a, sin a, cos 2a, sin 2a, cos 3a, sin 3a
+}
 
-    // Entries the twiddle table needs: kx - 1 per radix-4 stage, where the stages
-    // start at kx = 2 (even log2 N) or 4 (odd) and grow by four until k4 = 16 kx reaches N.
-    int countTwiddles (int n, int log2Odd)
+// kx - 1 per radix-4 stage, where the stages start at kx = 2 (even log2 N) or 4 (odd)
+// and grow by four until k4 = 16 kx reaches N.
+int HartleyTransform::countTwiddles (int n, int log2Odd)
+{
+    int count = 0;
+    for (int c = log2Odd;; c += 2)
     {
-        int count = 0;
-        for (int c = log2Odd;; c += 2)
-        {
-            count += (1 << (c + 1)) - 1;
-            if ((1 << (c + 4)) >= n)
-                return count;
-        }
+        count += (1 << (c + 1)) - 1;
+        if ((1 << (c + 4)) >= n)
+            return count;
     }
 }
 
@@ -82,16 +83,17 @@ void HartleyTransform::setSize (int n)
         const float invL = 1.0f / fl;
         for (float t = 1.0f; t < fl; t += 1.0f)
         {
-            // Angles in single precision, in this order, so every build makes the same table.
+            // Angles in single precision, in this order, and their sines and cosines rounded
+            // once from our own double evaluation, so every build makes the same table.
             const float a = (t * quarterPi) * invL;
             const float a2 = a + a;
             const float a3 = a * 3.0f;
-            *tw++ = std::cos (a);
-            *tw++ = std::sin (a);
-            *tw++ = std::cos (a2);
-            *tw++ = std::sin (a2);
-            *tw++ = std::cos (a3);
-            *tw++ = std::sin (a3);
+            *tw++ = (float) PortableMath::cosine (a);
+            *tw++ = (float) PortableMath::sine (a);
+            *tw++ = (float) PortableMath::cosine (a2);
+            *tw++ = (float) PortableMath::sine (a2);
+            *tw++ = (float) PortableMath::cosine (a3);
+            *tw++ = (float) PortableMath::sine (a3);
         }
         if ((1 << (c + 4)) >= n)
             break;

@@ -36,6 +36,9 @@ public:
 
     struct SwapPair { int16_t i, r; };
 
+    /** Entries (of six floats each) in the twiddle table of length n. */
+    static int countTwiddles (int n, int log2Odd);
+
     float* twiddles = nullptr;
     SwapPair* swapPairs = nullptr;
     std::unique_ptr<juce::MemoryBlock> twiddleBlock;

@@ -1,4 +1,5 @@
 #include "VocoderVoice.h"
+#include "PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -445,7 +446,7 @@ void VocoderVoice::setBandWeights (float lowHz, float highHz)
         const float step = (float) pi / (float) (hi - lo);
         float angle = 0.0f;
         for (int k = lo; k < hi; ++k, angle += step)
-            bandWeight[k] = 0.5f + 0.5f * std::cos (angle);
+            bandWeight[k] = 0.5f + 0.5f * (float) PortableMath::cosine (angle);
     }
     std::fill (bandWeight + hi, bandWeight + halfSize, 0.0f);
 }
@@ -455,16 +456,17 @@ void VocoderVoice::fillEnvelopeCoefficients()
     const float step = 0.65f / (float) halfSize;
     float y = 0.2f;
     for (int k = 0; k < halfSize; ++k, y += step)
-        envelopeCoefficient[k] = std::exp (-1.5707964f * y);
+        envelopeCoefficient[k] = (float) PortableMath::exponential (-1.5707964f * y);
 }
 
 void VocoderVoice::fillWindow (float* destination, int length)
 {
     // The cosine and the difference in double, rounded once to float before the root,
-    // so window[0] is exactly 0 and window[length / 2] exactly 1.
+    // so window[0] is exactly 0 and window[length / 2] exactly 1. The cosine is our own,
+    // so the window has the same bits on every platform.
     for (int i = 0; i < length; ++i)
     {
-        const double c = std::cos (2.0 * pi * (double) i / (double) length);
+        const double c = PortableMath::cosine (2.0 * pi * (double) i / (double) length);
         destination[i] = std::sqrt ((float) (0.5 - 0.5 * c));
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PortableMath.h"
+
 /** The engine's transform length N (also the plug-in's latency) and the
     voices' rate factor, by band of sample rate, and the factor that turns
     semitones into the exponent of a frequency ratio. */
@@ -7,8 +9,15 @@ namespace RateBands
 {
     /** Not the float nearest ln 2 / 12: the ratios were tuned with this value,
         which lies 12 units in the last place higher. A ratio of s semitones is
-        expf (s * semitoneExponent), in single precision. */
+        ratioForExponent (s * semitoneExponent), the exponent in single precision. */
     inline constexpr float semitoneExponent = 0.05776231f;
+
+    /** e^x rounded once to float, the same bits on every platform (the C
+        libraries' expf differ in the last place, which would move the hops). */
+    inline float ratioForExponent (float x) noexcept
+    {
+        return (float) PortableMath::exponential (x);
+    }
 
     /** Bands from the top down; a rate belongs to the first band it lies
         strictly above (so 48000 and 96000 belong to the band below them, and

@@ -3,6 +3,7 @@
 #include <cmath>
 
 using RateBands::semitoneExponent;
+using RateBands::ratioForExponent;
 
 ShiftEngine::ShiftEngine (const NoteSlots& slotsToRead)
     : noteSlots (slotsToRead)
@@ -59,8 +60,8 @@ void ShiftEngine::processFrame (const float* in, float* out, int numChannels) no
     if (singleNoteMode)
     {
         const float x = (noteSlots[0].semitones + pitchSemitones) * semitoneExponent;
-        const float pitchRatio = ::expf (x);
-        const float timbreRatio = timbreEnabled ? ::expf (x - timbreSemitones * semitoneExponent) : 1.0f;
+        const float pitchRatio = ratioForExponent (x);
+        const float timbreRatio = timbreEnabled ? ratioForExponent (x - timbreSemitones * semitoneExponent) : 1.0f;
 
         auto& voice = *voices[0];
         voice.setRatios (pitchRatio, timbreRatio);
@@ -79,8 +80,8 @@ void ShiftEngine::processFrame (const float* in, float* out, int numChannels) no
 
         const float s = slot.semitones;
         const float x = (pitchSemitones + s) * semitoneExponent;
-        const float pitchRatio = ::expf (x);
-        const float timbreRatio = timbreEnabled ? ::expf (x - (s + timbreSemitones) * semitoneExponent) : 1.0f;
+        const float pitchRatio = ratioForExponent (x);
+        const float timbreRatio = timbreEnabled ? ratioForExponent (x - (s + timbreSemitones) * semitoneExponent) : 1.0f;
 
         auto& voice = *voices[slot.voiceIndex];
         voice.setRatios (pitchRatio, timbreRatio);

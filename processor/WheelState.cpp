@@ -1,4 +1,5 @@
 #include "WheelState.h"
+#include "PortableMath.h"
 #include <algorithm>
 #include <cmath>
 
@@ -77,7 +78,7 @@ void WheelState::setRange (double newRange) noexcept
 
 void WheelState::setGravity (double g) noexcept
 {
-    pull = std::min (rateScale * 0.004 * std::min (std::pow (g, 5.0) + 0.002, 1.0), 1.0);
+    pull = std::min (rateScale * 0.004 * std::min (PortableMath::power (g, 5) + 0.002, 1.0), 1.0);
 }
 
 void WheelState::setInertia (double i) noexcept
@@ -89,6 +90,6 @@ void WheelState::setSmooth (double s) noexcept
 {
     // 0.30000000000000004 is one unit in the last place above 0.3, kept so the
     // glide rates stay bit-identical to the tuned values.
-    const double h = std::pow (1.0 - s, 3.0) * 1.7 + 0.30000000000000004;
-    glideStep = rateScale * 1e-4 * std::pow (h, 4.0);
+    const double h = PortableMath::power (1.0 - s, 3) * 1.7 + 0.30000000000000004;
+    glideStep = rateScale * 1e-4 * PortableMath::power (h, 4);
 }

@@ -4,8 +4,9 @@
 # VST3 hosts look), and renders a short demo through it 5 semitones up.
 #
 # scripts/build.sh --windows instead cross-builds the Windows module with
-# MinGW-w64 (in build/windows) and packs it with the licence texts of the
-# libraries inside it as build/windows/Marrowtide-<version>-windows-x64.zip.
+# MinGW-w64 (in build/windows) and packs it with the render tool, a README and
+# the licence texts of the project and of the libraries inside it as
+# build/windows/Marrowtide-<version>-windows-x64.zip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -16,16 +16,18 @@ build=${MARROWTIDE_WINDOWS_BUILD:-build/windows}
 linux=$(realpath -m "${MARROWTIDE_LINUX_BUILD:-build/test}")
 jobs=${MARROWTIDE_JOBS:-$(nproc)}
 
-if [ ! -x "$linux/tests/host/windows_render_comparison" ]; then
+if [ ! -x "$linux/tests/host/windows_render_comparison" ] || [ ! -x "$linux/tests/windows/platform_tables" ]; then
     cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMARROWTIDE_DEBUG_CHECKS=ON
-    cmake --build "$linux" --target windows_render_comparison --parallel "$jobs"
+    cmake --build "$linux" --target windows_render_comparison platform_tables --parallel "$jobs"
 fi
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE=cmake/windows/mingw-w64-x86_64.cmake \
       -DMARROWTIDE_LINUX_BUILD="$linux"
-# Only what the Windows tests use: the module, the download, the host tests and the render tool.
+# Only what the Windows tests use: the module, the download, the host tests, the render tool and
+# the table fingerprint.
 cmake --build "$build" --target Marrowtide_VST3 marrowtide_windows_package host_tests marrowtide-render \
+      platform_tables \
       --parallel "$jobs"
 
 # The Wine prefix's server outlives the programs by a few seconds; end it with the run.

@@ -78,7 +78,7 @@ add_dependencies(marrowtide_image_codecs debian_libjpeg_turbo debian_libpng)
 # the MinGW-w64 runtime, which are linked in statically as well.
 set(MARROWTIDE_WINDOWS_LICENCES
     "libpng-LICENSE.txt|${MARROWTIDE_CODECS_DIR}/png/source/LICENSE"
-    "libjpeg-turbo-LICENSE.md|${MARROWTIDE_CODECS_DIR}/jpeg/source/LICENSE.md"
+    "libjpeg-turbo-LICENSE.txt|${MARROWTIDE_CODECS_DIR}/jpeg/source/LICENSE.md"
     "libjpeg-turbo-README.ijg.txt|${MARROWTIDE_CODECS_DIR}/jpeg/source/README.ijg"
     "zlib-copyright.txt|/usr/share/doc/libz-mingw-w64-dev/copyright"
     "mingw-w64-runtime-copyright.txt|/usr/share/doc/mingw-w64-x86-64-dev/copyright")

@@ -1,9 +1,11 @@
 // The Windows module against the Linux one: the same inputs and settings
 // rendered by this build's render tool through the Linux bundle, and by the
 // Windows render tool under Wine through the Windows bundle, compared sample by
-// sample. Both modules compile the same sources with GCC 12, so only the C
-// libraries' maths (sin, exp, ...) may differ, in the last bits of a float:
-// renders agree within 1e-5 (about -100 dB), or something is built differently.
+// sample. Both modules compile the same sources with GCC 12, and the plug-in
+// takes no sine, cosine or exponential from the C libraries (whose last bits
+// differ between glibc and MinGW), so the renders must agree bit for bit; noise
+// with the timbre stage on, at every rate band, reaches the per-bin decisions
+// that a last-bit difference would flip.
 //
 // Run by the Windows build's tests (tests/host/CMakeLists.txt), which say where
 // its render tool, bundle and Wine runner are:
@@ -14,12 +16,11 @@
 #include "WavFiles.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <iostream>
 
 namespace
 {
-    constexpr float tolerance = 1.0e-5f;
-
     juce::String environment (const char* name)
     {
         return juce::SystemStats::getEnvironmentVariable (name, {});
@@ -88,11 +89,40 @@ namespace
         return file;
     }
 
+    enum class Input { sine, buzz, noise };
+
+    juce::AudioBuffer<float> makeInput (Input input, double sampleRate, int length)
+    {
+        switch (input)
+        {
+            case Input::buzz:
+                return buzz (220.0, sampleRate, length);
+            case Input::noise:
+            {
+                // A different noise on each channel.
+                auto buffer = hosted::buffer (signals::noise (length, 17u, 0.4f));
+                const auto right = signals::noise (length, 29u, 0.4f);
+                buffer.copyFrom (1, 0, right.data(), length);
+                return buffer;
+            }
+            case Input::sine:
+            default:
+                return hosted::buffer (signals::sine (440.0, sampleRate, length));
+        }
+    }
+
+    uint32_t bitsOf (float value)
+    {
+        uint32_t bits;
+        std::memcpy (&bits, &value, sizeof bits);
+        return bits;
+    }
+
     struct RenderCase
     {
         const char* name;
         double sampleRate;
-        bool harmonicInput;
+        Input input;
         bool withMidi;
         juce::StringArray parameters;
     };
@@ -111,7 +141,7 @@ namespace
     };
 }
 
-TEST_P (LinuxAndWindowsRenders, AgreeInEverySample)
+TEST_P (LinuxAndWindowsRenders, AreTheSameBits)
 {
     const auto& c = GetParam();
     const juce::File windowsTool (environment ("MARROWTIDE_WINDOWS_RENDER_TOOL"));
@@ -122,8 +152,7 @@ TEST_P (LinuxAndWindowsRenders, AgreeInEverySample)
     ASSERT_TRUE (wineRun.existsAsFile()) << wineRun.getFullPathName();
 
     const int length = (int) (2.0 * c.sampleRate);
-    const auto inputAudio = c.harmonicInput ? buzz (220.0, c.sampleRate, length)
-                                            : hosted::buffer (signals::sine (440.0, c.sampleRate, length));
+    const auto inputAudio = makeInput (c.input, c.sampleRate, length);
     const auto input = folder.getChildFile ("in.wav");
     writeWav (input, inputAudio, c.sampleRate);
 
@@ -162,31 +191,40 @@ TEST_P (LinuxAndWindowsRenders, AgreeInEverySample)
     ASSERT_EQ (b.getNumSamples(), a.getNumSamples());
     ASSERT_GT (a.getMagnitude (0, a.getNumSamples()), 0.05f) << "the Linux render is silent";
 
+    int differing = 0;
+    int first = -1;
     float largest = 0.0f;
-    int where = 0;
     for (int ch = 0; ch < a.getNumChannels(); ++ch)
         for (int i = 0; i < a.getNumSamples(); ++i)
-        {
-            const float diff = std::abs (a.getSample (ch, i) - b.getSample (ch, i));
-            if (! (diff <= largest)) // a NaN counts as the largest difference
+            if (bitsOf (a.getSample (ch, i)) != bitsOf (b.getSample (ch, i)))
             {
-                largest = diff;
-                where = i;
+                ++differing;
+                if (first < 0 || i < first)
+                    first = i;
+                const float diff = std::abs (a.getSample (ch, i) - b.getSample (ch, i));
+                if (! (diff <= largest)) // a NaN counts as the largest difference
+                    largest = diff;
             }
-        }
 
-    std::cout << c.name << ": max |Linux - Windows| = " << largest << " over " << a.getNumSamples()
-              << " samples x 2 channels" << std::endl;
-    EXPECT_LE (largest, tolerance) << "at sample " << where;
+    std::cout << c.name << ": " << differing << " of " << a.getNumSamples()
+              << " samples x 2 channels differ between Linux and Windows" << std::endl;
+    EXPECT_EQ (differing, 0) << "first at sample " << first << ", largest difference " << largest;
 }
 
 INSTANTIATE_TEST_SUITE_P (
     Cases, LinuxAndWindowsRenders,
     ::testing::Values (
-        RenderCase { "sine_up_5_semitones", 44100.0, false, false, { "mainRange=3", "mainWheelPar=0.9166667" } },
-        RenderCase { "timbre_on_both_wheels_moved", 44100.0, true, false,
+        RenderCase { "sine_up_5_semitones", 44100.0, Input::sine, false, { "mainRange=3", "mainWheelPar=0.9166667" } },
+        RenderCase { "timbre_on_both_wheels_moved", 44100.0, Input::buzz, false,
                      { "toggleSize=1", "mainWheelPar=0.3", "timbWheelPar=0.8", "timbRange=4", "mixerPar=0.7" } },
-        RenderCase { "sine_96kHz_up_3_semitones", 96000.0, false, false, { "mainWheelPar=0.75" } },
-        RenderCase { "midi_single_mode", 48000.0, true, true, { "midiOptions=1" } },
-        RenderCase { "midi_multi_mode", 48000.0, true, true, { "midiOptions=0", "mainWheelPar=0.5833333" } }),
+        RenderCase { "sine_96kHz_up_3_semitones", 96000.0, Input::sine, false, { "mainWheelPar=0.75" } },
+        RenderCase { "midi_single_mode", 48000.0, Input::buzz, true, { "midiOptions=1" } },
+        RenderCase { "midi_multi_mode", 48000.0, Input::buzz, true, { "midiOptions=0", "mainWheelPar=0.5833333" } },
+        // Noise through the timbre stage in each band of N (2048, 4096, 8192), shifted both ways.
+        RenderCase { "noise_timbre_44k1", 44100.0, Input::noise, false,
+                     { "toggleSize=1", "mainWheelPar=0.7", "timbWheelPar=0.35", "timbRange=3" } },
+        RenderCase { "noise_timbre_96k", 96000.0, Input::noise, false,
+                     { "toggleSize=1", "mainWheelPar=0.3", "timbWheelPar=0.8", "timbRange=4" } },
+        RenderCase { "noise_timbre_192k", 192000.0, Input::noise, false,
+                     { "toggleSize=1", "mainWheelPar=0.8", "timbWheelPar=0.2", "timbRange=3" } }),
     [] (const ::testing::TestParamInfo<RenderCase>& testCase) { return std::string (testCase.param.name); });

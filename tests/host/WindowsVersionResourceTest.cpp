@@ -1,5 +1,5 @@
 // The Windows module's version resource, read as Windows reads it for the
-// file's details: who made it, what it is, and which version.
+// file's details: who made it, what it is, which version, and under which terms.
 
 #include "HostedPlugin.h"
 #include <gtest/gtest.h>
@@ -40,6 +40,8 @@ TEST (Vst3Module, CarriesAVersionResourceWithTheIdentity)
     EXPECT_EQ (versionString (block, "ProductName"), "Marrowtide");
     EXPECT_EQ (versionString (block, "FileVersion"), "5.21");
     EXPECT_EQ (versionString (block, "ProductVersion"), "5.21");
+    EXPECT_EQ (versionString (block, "LegalCopyright"),
+               "Copyright (C) 2026 Tollivar Ltd. Licensed under the GNU GPL version 3.");
 
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;

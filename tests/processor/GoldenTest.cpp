@@ -7,7 +7,14 @@
 //
 // Regenerate, only when a change of output is intended and explained:
 //   MARROWTIDE_PRINT_GOLDEN=1 build/test/tests/processor/processor_tests --gtest_filter='Golden*'
-// and paste the printed table below. The output hashes changed when the tests'
+// and paste the printed table below. The output hashes changed when the
+// transform's twiddles, the envelope coefficients, the shift ratios and the
+// wheel controls' powers came to be computed by the plug-in's own functions
+// (the same bits on Linux and Windows): every entry is now the correctly
+// rounded float or double, where glibc's sinf, cosf, expf and pow were one unit
+// off for a few of them (41 of the 2016 twiddle floats at N 2048, 73 of 4062
+// at N 4096, 2 of 1024 envelope coefficients at N 2048), which reaches every
+// scenario's output; the saved states did not change. Before that, when the tests'
 // shared noise generator replaced the processor tests' own (the inputs changed,
 // the processor did not); before that, when the voice began
 // clearing the magnitudes of bins a new frame geometry no longer measures: the
@@ -104,7 +111,7 @@ namespace
               r.set ("mainWheelPar", 0.5f);
               r.blocks (8);  // back to rest: the dry crossfade takes over
           },
-          0x0222115c413edc1dull, 0x9cb8835d283d32cdull },
+          0x47eddcc62905db36ull, 0x9cb8835d283d32cdull },
         { "single: notes and snapped pitch-bend, 48 kHz", 48000.0, 2,
           [] (GoldenRun& r) {
               r.p().pitchBendSnap = 12.0;
@@ -114,7 +121,7 @@ namespace
               r.p().pitchBendSnap = 0.0;
               r.blocks (4, { { 300, MidiMessage::pitchWheel (1, 5000) } });
           },
-          0x3a537773388e973dull, 0x01d3209db9d26b04ull },
+          0xa08f2a42208a6a63ull, 0x01d3209db9d26b04ull },
         { "single with timbre stage: both wheels, fade restart", 44100.0, 2,
           [] (GoldenRun& r) {
               r.set ("toggleSize", 1.0f);
@@ -128,7 +135,7 @@ namespace
               r.set ("toggleSize", 0.0f);  // the timbre wheel jumps at the next block
               r.blocks (4);
           },
-          0xe23e6e85c88e49b1ull, 0x66d7cf7e81ed6861ull },
+          0xef1690512d750fbeull, 0x66d7cf7e81ed6861ull },
         { "multi: chords with fades, pitch-bend, bypass", 44100.0, 2,
           [] (GoldenRun& r) {
               r.set ("midiOptions", 0.0f);
@@ -143,7 +150,7 @@ namespace
                              { 1500, MidiMessage::noteOff (1, 60) } });
               r.blocks (6, { { 0, MidiMessage::noteOff (1, 67) }, { 10, MidiMessage::noteOff (1, 72) } });
           },
-          0x92fd65ec8e43a7d0ull, 0x7fef0497c1516c51ull },
+          0x2724808fe5aa330full, 0x7fef0497c1516c51ull },
         { "multi with timbre stage, mono, odd block sizes", 44100.0, 1,
           [] (GoldenRun& r) {
               r.set ("midiOptions", 0.0f);
@@ -155,7 +162,7 @@ namespace
               r.set ("mainRange", 1.0f);
               r.blocks (8, { { 50, MidiMessage::noteOff (1, 48) } }, false, 100);
           },
-          0x96251fa51e1c7653ull, 0x4c1354653ee5e173ull },
+          0x523a68b2aacb1affull, 0x4c1354653ee5e173ull },
         { "state restore between blocks", 44100.0, 2,
           [] (GoldenRun& r) {
               r.set ("mainWheelPar", 0.8f);
@@ -169,7 +176,7 @@ namespace
               r.p().setStateInformation (saved.getData(), (int) saved.getSize());
               r.blocks (6);
           },
-          0xc82fd47d0f26ddb6ull, 0x46b7451fc17ef49bull },
+          0x9469447a29da63c0ull, 0x46b7451fc17ef49bull },
     };
 
     bool printing() { return std::getenv ("MARROWTIDE_PRINT_GOLDEN") != nullptr; }

@@ -3,6 +3,7 @@
 #include "RateBands.h"
 
 using RateBands::semitoneExponent;
+using RateBands::ratioForExponent;
 
 class ShiftEngineTest : public ProcessorFixture
 {
@@ -80,12 +81,12 @@ TEST_F (ShiftEngineTest, RatiosGivenToTheVoices)
     const Case cases[] {
         { true,  true,  0.0f, 0.0f, 0.0f, 1.0f, 1.0f },
         { true,  false, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f },
-        { true,  false, 5.0f, 7.0f, 0.0f, ::expf (5.0f * semitoneExponent), 1.0f },
+        { true,  false, 5.0f, 7.0f, 0.0f, ratioForExponent (5.0f * semitoneExponent), 1.0f },
         // Equal shifts cancel exactly: no envelope work, formants move with the pitch.
-        { true,  true,  5.3f, 5.3f, 0.0f, ::expf (5.3f * semitoneExponent), 1.0f },
-        { true,  true,  3.0f, -2.0f, 0.0f, ::expf (3.0f * semitoneExponent), ::expf (3.0f * semitoneExponent + 2.0f * semitoneExponent) },
-        { false, true,  -4.1f, -4.1f, 7.0f, ::expf ((-4.1f + 7.0f) * semitoneExponent), 1.0f },
-        { false, false, 2.0f, 9.0f, 4.0f, ::expf (6.0f * semitoneExponent), 1.0f },
+        { true,  true,  5.3f, 5.3f, 0.0f, ratioForExponent (5.3f * semitoneExponent), 1.0f },
+        { true,  true,  3.0f, -2.0f, 0.0f, ratioForExponent (3.0f * semitoneExponent), ratioForExponent (3.0f * semitoneExponent + 2.0f * semitoneExponent) },
+        { false, true,  -4.1f, -4.1f, 7.0f, ratioForExponent ((-4.1f + 7.0f) * semitoneExponent), 1.0f },
+        { false, false, 2.0f, 9.0f, 4.0f, ratioForExponent (6.0f * semitoneExponent), 1.0f },
     };
 
     prepareEngine (44100.0f);
@@ -141,7 +142,7 @@ TEST_F (ShiftEngineTest, MultiModeMixesTheActiveSlotsOnly)
     VocoderVoice reference2 (2048, 1.0f, 44100.0f);
     VocoderVoice reference5 (2048, 1.0f, 44100.0f);
     reference2.setRatios (1.0f, 1.0f);
-    reference5.setRatios (::expf (7.0f * semitoneExponent), 1.0f);
+    reference5.setRatios (ratioForExponent (7.0f * semitoneExponent), 1.0f);
 
     const int indexBefore = engine.voices[1]->inputIndex;
     double energy = 0.0;

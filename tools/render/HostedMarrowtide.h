@@ -5,8 +5,9 @@
 #include <memory>
 #include <vector>
 
-/** The bundle to load: the one given, else the one built with this tool, else
-    the installed one (~/.vst3 on Linux, Common Files\VST3 on Windows). */
+/** The bundle to load: the one given; else on Linux the one built with this
+    tool, then the installed one in ~/.vst3; on Windows the one beside the tool,
+    then the installed one in Common Files\VST3. */
 juce::File chooseMarrowtideBundle (const juce::File& given);
 
 /** Loads Marrowtide.vst3 through JUCE's VST3 hosting, as a DAW's plug-in scan

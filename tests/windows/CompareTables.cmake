@@ -1,0 +1,17 @@
+# Runs the table fingerprint on Linux and under Wine and requires the same lines.
+#   cmake -DLINUX_PROGRAM=<path> -DWINDOWS_PROGRAM=<path.exe> -DWINE_RUN=<wine-run.sh> -P CompareTables.cmake
+cmake_minimum_required(VERSION 3.22)
+if(NOT EXISTS "${LINUX_PROGRAM}")
+    message(FATAL_ERROR "no Linux program at ${LINUX_PROGRAM} (build the target platform_tables in the Linux build)")
+endif()
+execute_process(COMMAND "${LINUX_PROGRAM}" OUTPUT_VARIABLE linux RESULT_VARIABLE linuxResult)
+execute_process(COMMAND "${WINE_RUN}" "${WINDOWS_PROGRAM}" OUTPUT_VARIABLE windows RESULT_VARIABLE windowsResult)
+if(NOT linuxResult EQUAL 0 OR NOT windowsResult EQUAL 0)
+    message(FATAL_ERROR "the programs failed: Linux ${linuxResult}, Windows ${windowsResult}")
+endif()
+string(REPLACE "\r\n" "\n" windows "${windows}")
+message(STATUS "Linux:\n${linux}")
+if(NOT linux STREQUAL windows)
+    message(FATAL_ERROR "the Windows tables differ from the Linux ones; Windows:\n${windows}")
+endif()
+message(STATUS "the Windows build's tables and ratios are the Linux build's, bit for bit")
