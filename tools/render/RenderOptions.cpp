@@ -203,9 +203,14 @@ juce::String renderHelpText (const juce::String& executableName)
            "                       input, or marrowtide-demo.wav for the demo)\n"
            "  --midi FILE          a MIDI file whose notes and pitch-bend reach the plug-in\n"
            "                       at their times\n"
+          #if JUCE_WINDOWS
+           "  --plugin BUNDLE      the Marrowtide.vst3 bundle to load (default: the one beside\n"
+           "                       this tool, else the installed one in\n"
+           "                       C:\\Program Files\\Common Files\\VST3)\n"
+          #else
            "  --plugin BUNDLE      the Marrowtide.vst3 bundle to load (default: the one built\n"
-           "                       with this tool, else the installed one: ~/.vst3 on\n"
-           "                       Linux, C:\\Program Files\\Common Files\\VST3 on Windows)\n"
+           "                       with this tool, else the installed one in ~/.vst3)\n"
+          #endif
            "  --trim-latency       drop the plug-in's latency from the start of the output\n"
            "  --float              write 32-bit float samples (default: 24-bit)\n"
            "  --sample-rate HZ     the demo's sample rate (default 48000)\n"
