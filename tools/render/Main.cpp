@@ -68,7 +68,7 @@ int main (int argc, char* argv[])
 
     if (args.containsOption ("--help|-h"))
     {
-        std::cout << renderHelpText (juce::File (args.executableName).getFileName());
+        std::cout << renderHelpText (juce::File::getCurrentWorkingDirectory().getChildFile (args.executableName).getFileName());
         return 0;
     }
 
