@@ -95,8 +95,8 @@ void MarrowtideAudioProcessor::handlePitchBend (int value)
     double v = (double) value / 16383.0;
     const double steps = pitchBendSnap;
 
-    // The framework's modifier state belongs to the message thread; the editor
-    // keeps shiftHeld current (snapping only exists once an editor was shown).
+    // The framework's modifier state belongs to the message thread; an open
+    // editor keeps shiftHeld current, so Shift frees a bend only while one is.
     if (steps > 0.0 && ! shiftHeld)
         v = std::trunc ((v - 0.5) * steps) / steps + 0.5;
 

@@ -43,7 +43,6 @@ TEST_F (AllocationTest, AudioCallbacksAllocateNothing)
             setPlain ("toggleSize", 1.0f);
             setPlain ("timbWheelPar", 0.6f);
             prepare (44100.0, channels);
-            processor->pitchBendSnap = 12.0;
 
             juce::AudioBuffer<float> buffer (channels, 512);
             const auto signal = signals::noise (512, 5);
@@ -62,6 +61,13 @@ TEST_F (AllocationTest, AudioCallbacksAllocateNothing)
                 midi.addEvent (MidiMessage::pitchWheel (1, 700 * blockIndex), 100);
                 if (blockIndex >= 2)
                     midi.addEvent (MidiMessage::noteOff (1, note - 2), 200);
+
+                // What the audio thread applies itself at the start of a block.
+                const float step = (float) (blockIndex % 5) / 4.0f;
+                setPlain ("mainGravityPar", step);
+                setPlain ("timbInertiaPar", step);
+                setPlain ("mainSmoothPar", 1.0f - step);
+                setPlain ("mainSnap", (float) (blockIndex % 2));
 
                 const long before = allocations::count();
                 if (blockIndex % 8 == 7)

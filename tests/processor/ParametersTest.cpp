@@ -184,3 +184,39 @@ TEST_F (ParametersTest, SetAndGetByPlainValue)
     processor->setParameterValue ("noSuchParameter", 0.3f);
     EXPECT_EQ (processor->getParameterValue ("noSuchParameter"), 0.0);
 }
+
+TEST_F (ParametersTest, TheCoefficientsReachTheirWheelAtTheNextBlock)
+{
+    // With no editor, as in a render: the audio thread applies them itself.
+    const char* const ids[] { "mainGravityPar", "mainInertiaPar", "mainSmoothPar",
+                              "timbGravityPar", "timbInertiaPar", "timbSmoothPar" };
+
+    prepare (48000.0);
+    emptyBlock();
+
+    for (int i = 0; i < 6; ++i)
+    {
+        SCOPED_TRACE (ids[i]);
+        const int w = i / 3;
+        const auto before = processor->wheels[1 - w];
+
+        setPlain (ids[i], 0.8f);
+        WheelState expected = processor->wheels[w];
+        if (i % 3 == 0) expected.setGravity ((double) 0.8f);
+        if (i % 3 == 1) expected.setInertia ((double) 0.8f);
+        if (i % 3 == 2) expected.setSmooth ((double) 0.8f);
+        EXPECT_NE ((double) expected.pull + expected.acceleration + expected.glideStep,
+                   (double) processor->wheels[w].pull + processor->wheels[w].acceleration + processor->wheels[w].glideStep);
+
+        emptyBlock();
+        const auto& wheel = processor->wheels[w];
+        EXPECT_EQ ((double) wheel.pull, (double) expected.pull);
+        EXPECT_EQ ((double) wheel.acceleration, (double) expected.acceleration);
+        EXPECT_EQ ((double) wheel.glideStep, (double) expected.glideStep);
+
+        const auto& other = processor->wheels[1 - w];
+        EXPECT_EQ ((double) other.pull, (double) before.pull);
+        EXPECT_EQ ((double) other.acceleration, (double) before.acceleration);
+        EXPECT_EQ ((double) other.glideStep, (double) before.glideStep);
+    }
+}
