@@ -92,6 +92,8 @@ public:
     void noteOn (int note, int velocity);
     void noteOff (int note);
     void handlePitchBend (int value);
+    /** All Notes Off and All Sound Off: every sounding note released as its own note-off would. */
+    void allNotesOff();
 
     static constexpr int numNoteSlots = NoteSlots::count;
 

@@ -21,6 +21,10 @@ void MarrowtideAudioProcessor::handleMidiMessage (juce::MidiMessage message)
     {
         noteOff (message.getNoteNumber());
     }
+    else if (message.isAllNotesOff() || message.isAllSoundOff())
+    {
+        allNotesOff();
+    }
     else if (message.isPitchWheel())
     {
         handlePitchBend (message.getPitchWheelValue());
@@ -88,6 +92,18 @@ void MarrowtideAudioProcessor::noteOff (int note)
         keyDown[key] = false;
 
     keyboardChanged = true;
+}
+
+void MarrowtideAudioProcessor::allNotesOff()
+{
+    // A host's panic or transport stop: nothing may keep sounding. All Sound
+    // Off fades out too rather than cutting: a fade of 67 ms is silent soon
+    // enough and leaves no click. In single mode slot 0 is the one note.
+    const int slots = singleNoteMode ? 1 : numNoteSlots;
+
+    for (int i = 0; i < slots; ++i)
+        if (noteSlots[i].active)
+            noteOff (noteSlots[i].key + 36);
 }
 
 void MarrowtideAudioProcessor::handlePitchBend (int value)

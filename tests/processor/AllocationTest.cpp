@@ -61,6 +61,8 @@ TEST_F (AllocationTest, AudioCallbacksAllocateNothing)
                 midi.addEvent (MidiMessage::pitchWheel (1, 700 * blockIndex), 100);
                 if (blockIndex >= 2)
                     midi.addEvent (MidiMessage::noteOff (1, note - 2), 200);
+                if (blockIndex % 6 == 5)
+                    midi.addEvent (MidiMessage::allNotesOff (1), 300);
 
                 // What the audio thread applies itself at the start of a block.
                 const float step = (float) (blockIndex % 5) / 4.0f;

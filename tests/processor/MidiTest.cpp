@@ -297,6 +297,52 @@ TEST_F (MidiTest, ThePitchBendStepFollowsSnapAndRangeWithoutAnEditor)
     }
 }
 
+TEST_F (MidiTest, AllNotesOffAndAllSoundOffReleaseEveryHeldNote)
+{
+    // Both fade every slot out as its own note-off would, on any channel.
+    struct Case { bool single; MidiMessage message; };
+    const Case cases[] {
+        { false, MidiMessage::allNotesOff (1) },
+        { false, MidiMessage::allSoundOff (16) },
+        { true,  MidiMessage::allNotesOff (5) },
+        { true,  MidiMessage::allSoundOff (1) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << (c.single ? "single: " : "multi: ") << c.message.getDescription());
+        processor = std::make_unique<MarrowtideAudioProcessor>();
+        prepareInMode (c.single);
+
+        block ({ on (60), on (64), on (67) });
+        silence (n + fadeSamples);   // held at full gain
+        ASSERT_FALSE (litKeys().empty());
+        processor->keyboardChanged = false;
+
+        block ({ c.message });
+        EXPECT_TRUE (litKeys().empty());
+        EXPECT_TRUE (processor->keyboardChanged);
+
+        const int sounding = c.single ? 1 : 3;
+        for (int i = 0; i < sounding; ++i)
+        {
+            EXPECT_LT (slot (i).gainStep, 0.0f) << "slot " << i;
+            EXPECT_TRUE (slot (i).active) << "slot " << i;
+        }
+
+        if (c.single)
+        {
+            // The pitch stays at the last note, as after its note-off.
+            EXPECT_EQ (processor->wheels[0].noteOffset, 7.0);
+            continue;
+        }
+
+        silence (fadeSamples);
+        for (const auto& s : processor->getNoteSlots())
+            EXPECT_FALSE (s.active);
+    }
+}
+
 TEST_F (MidiTest, PitchBendSteersTheWheelFromTheNextBlock)
 {
     prepareInMode (true);
