@@ -14,10 +14,11 @@
     through: the wheels would keep it for good and the saved state would hold
     "nan". The framework keeps setValue to itself but calls valueChanged
     within it, right after the value is stored and before the caller tells
-    the listeners; a NaN is put back to the last finite value there. The
-    processor's raw values are the value tree's, which reads the parameter
-    when told rather than the number passed along, so no block and no saved
-    state sees it. An infinity never gets this far: the range's clamp makes
+    the listeners; a NaN is put back to the last finite value there, and
+    getValue answers with that value even in the moment before. The
+    processor's raw values are the value tree's, which reads getValue when
+    told rather than the number passed along, so no block and no saved state
+    sees it. An infinity never gets this far: the range's clamp makes
     it the nearer end. Putting the plain value back through its normalised
     form is exact for this plug-in's two ranges, 0..1 and 0..5: every plain
     value setValue can store there converts back to itself. */
@@ -27,6 +28,13 @@ struct MetaParameter : public Base
     using Base::Base;
 
     bool isMetaParameter() const override { return true; }
+
+    /** Never a NaN, also while another thread's NaN is being put back. */
+    float getValue() const override
+    {
+        const float plain = this->get();
+        return this->convertTo0to1 (std::isfinite (plain) ? plain : lastFiniteValue.load (std::memory_order_relaxed));
+    }
 
 protected:
     void valueChanged (float newPlainValue) override
