@@ -28,8 +28,8 @@ void MarrowtideAudioProcessor::updateWheelsFromParameters()
 }
 
 // The parameters that act on the sound only through the processor's own
-// fields: a host's automation, a render and a closed window reach the sound
-// here, at the start of the block, as the editor's controls once did.
+// fields. Applied here, at the start of the block, whoever set them: a host's
+// automation, a render and an editor's controls all sound the same.
 void MarrowtideAudioProcessor::followParameters() noexcept
 {
     for (int w = 0; w < 2; ++w)
