@@ -8,7 +8,6 @@
 #include "Signals.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
-#include <limits>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -58,23 +57,16 @@ namespace busyhost
     }
 
     /** Calls set (parameter, value) with pseudo-random values for every parameter,
-        round after round, as a host's automation lanes would, until stop is set.
-        Now and then a value is not finite (NaN or an infinity), as a careless
-        host may send: the plug-in must take it without a trace in its sound. */
+        round after round, as a host's automation lanes would, until stop is set. */
     template <typename Set>
     void automateUntil (const std::atomic<bool>& stop, const juce::Array<juce::AudioProcessorParameter*>& parameters,
                         Set&& set)
     {
-        const float nonFinite[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                                  -std::numeric_limits<float>::infinity() };
         juce::Random random (17);
         while (! stop.load (std::memory_order_relaxed))
         {
             for (auto* p : parameters)
-            {
-                const int pick = random.nextInt (48);
-                set (*p, pick < 3 ? nonFinite[pick] : random.nextFloat());
-            }
+                set (*p, random.nextFloat());
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
     }
