@@ -15,8 +15,10 @@
 // pitch-bend snaps now) changed; the outputs of the first (its knobs set a
 // float value, not a double), of the fourth (Pitch Snap is on by default and
 // now honoured without an editor) and of the last (its Pitch Gravity, set
-// after prepare, applies at once rather than at the restore) changed. Before
-// that, the output hashes changed when the tests'
+// after prepare, applies at once rather than at the restore) changed. Every
+// new output hash is the one the code before gave when the script wrote
+// exactly what an open editor would have (the knobs' float values, the
+// pitch-bend step 12, the gravity knob). Before that, the output hashes changed when the tests'
 // shared noise generator replaced the processor tests' own (the inputs changed,
 // the processor did not); before that, when the voice began
 // clearing the magnitudes of bins a new frame geometry no longer measures: the
