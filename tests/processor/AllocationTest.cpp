@@ -2,6 +2,8 @@
 // callbacks (operator new in all its forms, malloc, calloc and realloc).
 #include "AllocationCounter.h"
 #include "ProcessorFixture.h"
+#include <cmath>
+#include <limits>
 #include <cstdlib>
 
 class AllocationTest : public ProcessorFixture
@@ -95,23 +97,35 @@ TEST_F (AllocationTest, ParameterChangesDeliveredInsideProcessCallsAllocateNothi
     const auto signal = signals::noise (256, 9);
     const auto parameters = processor->getParameters();
 
+    // A first round of values no host should send, whose output must stay
+    // finite. Its allocations are not counted: the range's debug check logs
+    // such a value, which allocates, and a release build has no such check.
+    const float notFinite[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity() };
     long allocated = 0;
-    for (int round = 0; round < 3; ++round)
+    int nonFiniteSamples = 0;
+    for (int round = -1; round < 3; ++round)
     {
         for (int i = 0; i < parameters.size(); ++i)
         {
             for (int c = 0; c < 2; ++c)
                 buffer.copyFrom (c, 0, signal.data(), 256);
 
-            const float value = (float) ((i * 7 + round * 4) % 11) / 10.0f;
+            const float value = round < 0 ? notFinite[i % 3] : (float) ((i * 7 + round * 4) % 11) / 10.0f;
             const long before = allocations::count();
             parameters[i]->setValueNotifyingHost (value);
             processor->processBlock (buffer, midi);
-            allocated += allocations::count() - before;
+            if (round >= 0)
+                allocated += allocations::count() - before;
+
+            for (int c = 0; c < 2; ++c)
+                for (int k = 0; k < 256; ++k)
+                    nonFiniteSamples += std::isfinite (buffer.getSample (c, k)) ? 0 : 1;
         }
     }
 
     EXPECT_EQ (allocated, 0);
+    EXPECT_EQ (nonFiniteSamples, 0);
     // The range changes did reach the wheel (its last one away from the default).
     EXPECT_EQ ((double) processor->wheels[0].range, 24.0);
 }
