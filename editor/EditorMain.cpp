@@ -209,13 +209,10 @@ void EditorMain::paint (juce::Graphics& g)
 }
 
 void EditorMain::setRangeSnap (double range, juce::SnapSlider& ring, juce::SnapSlider& wheel,
-                               const juce::Button& snapButton, bool isMain)
+                               const juce::Button& snapButton)
 {
     ring.snapTo = range;
     wheel.snapTo = snapButton.getToggleState() ? range : 0.0;
-
-    if (isMain)
-        audioProcessor.setPitchBendSnap (wheel.snapTo);
 }
 
 void EditorMain::buttonClicked (juce::Button* b)
@@ -223,28 +220,16 @@ void EditorMain::buttonClicked (juce::Button* b)
     if (b == &mainSnapButton)
     {
         mainSnapButton.setButtonText (mainSnapButton.getToggleState() ? "On" : "Off");
-        setRangeSnap (mainRangeSemitones, *mainRing, *mainWheel, mainSnapButton, true);
+        setRangeSnap (mainRangeSemitones, *mainRing, *mainWheel, mainSnapButton);
     }
     else if (b == &timbreSnapButton)
     {
         timbreSnapButton.setButtonText (timbreSnapButton.getToggleState() ? "On" : "Off");
-        setRangeSnap (timbreRangeSemitones, *timbreRing, *timbreWheel, timbreSnapButton, false);
+        setRangeSnap (timbreRangeSemitones, *timbreRing, *timbreWheel, timbreSnapButton);
     }
     else if (b == &midiOptionsButton)
     {
-        if (midiOptionsButton.getToggleState())
-        {
-            midiOptionsButton.setButtonText ("Single");
-            audioProcessor.setSingleNoteMode (true);
-            // Restarts the output's fade-in, so a note offset left from multi
-            // mode does not jump in audibly.
-            audioProcessor.requestFadeRestart();
-        }
-        else
-        {
-            midiOptionsButton.setButtonText ("Multi");
-            audioProcessor.setSingleNoteMode (false);
-        }
+        midiOptionsButton.setButtonText (midiOptionsButton.getToggleState() ? "Single" : "Multi");
     }
     // The size button acts through its parameter: the processor's listener
     // sets the size divisor and the timer re-sizes the window.
@@ -252,20 +237,12 @@ void EditorMain::buttonClicked (juce::Button* b)
 
 void EditorMain::sliderValueChanged (juce::Slider* s)
 {
-    const double v = s->getValue();
-
+    // Every control reaches the processor through its attachment; the knobs
+    // only show their value here.
     if (s == mainWheel.get() || s == timbreWheel.get())
-        return;   // the wheels reach the processor through their attachments
+        return;
 
-    auto& p = audioProcessor;
-
-    if (s == &mainGravityKnob)         p.setWheelGravity (0, v);
-    else if (s == &mainInertiaKnob)    p.setWheelInertia (0, v);
-    else if (s == &mainSmoothKnob)     p.setWheelSmooth (0, v);
-    else if (s == &timbreGravityKnob)  p.setWheelGravity (1, v);
-    else if (s == &timbreInertiaKnob)  p.setWheelInertia (1, v);
-    else if (s == &timbreSmoothKnob)   p.setWheelSmooth (1, v);
-
+    const double v = s->getValue();
     valueLabel.setFont (mainFollow.font);
     valueLabel.setText (juce::String (v, 2, false), juce::dontSendNotification);
     valueLabel.setTopLeftPosition (s->getX() + s->getWidth() / 2, s->getY() - 12);
@@ -278,14 +255,14 @@ void EditorMain::comboBoxChanged (juce::ComboBox* c)
     if (c == &mainRangeBox)
     {
         mainRangeSemitones = rangeForIndex (mainRangeBox.getSelectedItemIndex());
-        setRangeSnap (mainRangeSemitones, *mainRing, *mainWheel, mainSnapButton, true);
+        setRangeSnap (mainRangeSemitones, *mainRing, *mainWheel, mainSnapButton);
         mainRing->repaint();
     }
 
     if (c == &timbreRangeBox)
     {
         timbreRangeSemitones = rangeForIndex (timbreRangeBox.getSelectedItemIndex());
-        setRangeSnap (timbreRangeSemitones, *timbreRing, *timbreWheel, timbreSnapButton, false);
+        setRangeSnap (timbreRangeSemitones, *timbreRing, *timbreWheel, timbreSnapButton);
         timbreRing->repaint();
     }
 }

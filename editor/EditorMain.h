@@ -16,12 +16,13 @@ class EditorConnection;
 /** The panel that fills the editor window: builds, styles and places every
     control in the design pixels of the background image (main wheel and the
     common controls in the left half, timbre wheel in the right), binds them to
-    the processor's parameters, and writes the few things parameters alone do
-    not carry straight into the processor (wheel coefficients, single-note mode
-    and fade, the pitch-bend step). The window scales the panel as a whole.
+    the processor's parameters, and keeps what only the screen has (the
+    wheels' and rings' snapping steps, the knob read-out) in line with them.
+    The controls act through their attachments alone: the processor follows
+    its parameters itself. The window scales the panel as a whole.
 
     Message thread only. It reaches the processor through EditorConnection
-    alone: relaxed stores for flags and coefficients, requests for moves.
+    alone.
 */
 class EditorMain : public juce::Component,
                    public juce::Button::Listener,
@@ -97,8 +98,8 @@ public:
 
 private:
     void loadImages();
-    void setRangeSnap (double range, juce::SnapSlider& ring, juce::SnapSlider& wheel,
-                       const juce::Button& snapButton, bool isMain);
+    static void setRangeSnap (double range, juce::SnapSlider& ring, juce::SnapSlider& wheel,
+                              const juce::Button& snapButton);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorMain)
 };

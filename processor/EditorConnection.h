@@ -11,11 +11,14 @@
     - parameters: JUCE's atomic values, through the parameter objects;
     - wheel positions and ranges, meters, keys and the size fields: relaxed
       atomics that the audio thread or a parameter listener write;
-    - the coefficient and flag setters: single relaxed stores that the audio
-      thread reads afresh every sample or block;
-    - requests (a wheel jump, a fade restart): posted to lock-free slots that
-      the audio thread applies at the start of its next block, so nothing the
-      editor asks for can be undone by a step in flight.
+    - the Shift flag: a single relaxed store that the audio thread reads with
+      each pitch-bend;
+    - a wheel jump: posted to a lock-free slot that the audio thread applies
+      at the start of its next block, so it cannot be undone by a step in flight.
+
+    What a control sets travels through its parameter alone: the processor
+    applies every parameter itself, so the sound is the same whether an
+    editor is open or not.
 */
 class EditorConnection
 {
@@ -38,18 +41,11 @@ public:
     virtual double getWheelPosition (int wheel) const noexcept = 0;
     virtual double getWheelRange (int wheel) const noexcept = 0;
 
-    // A knob's coefficient, in effect from the next sample.
-    virtual void setWheelGravity (int wheel, double gravity) noexcept = 0;
-    virtual void setWheelInertia (int wheel, double inertia) noexcept = 0;
-    virtual void setWheelSmooth (int wheel, double smooth) noexcept = 0;
-
-    // Requests, applied by the audio thread at its next block.
+    /** The typed entry's jump, applied by the audio thread at its next block. */
     virtual void requestWheelJump (int wheel, double value) noexcept = 0;
-    virtual void requestFadeRestart() noexcept = 0;
 
-    // Flags the audio thread reads.
-    virtual void setSingleNoteMode (bool single) noexcept = 0;
-    virtual void setPitchBendSnap (double steps) noexcept = 0;
+    /** Whether Shift is held, which frees a pitch-bend from the semitone grid
+        as it frees a drag; only the message thread knows the keys. */
     virtual void setShiftHeld (bool held) noexcept = 0;
 
     // Meters: the audio thread raises them, the lights lower them.

@@ -28,18 +28,20 @@ MarrowtideAudioProcessor::MarrowtideAudioProcessor()
     toggleSizeValue = parameters.getRawParameterValue (ID::toggleSize);
     mainWheelParameter = parameters.getParameter (ID::mainWheelPar);
     toggleSizeParameter = parameters.getParameter (ID::toggleSize);
-    midiOptionsValue = parameters.getRawParameterValue (ID::midiOptions);
+    midiOptions.follow (parameters.getRawParameterValue (ID::midiOptions));
+    mainSnapValue = parameters.getRawParameterValue (ID::mainSnap);
 
     for (int w = 0; w < 2; ++w)
     {
         const auto& ids = wheelParameterIDs[w];
-        wheelParameters[w] = { parameters.getParameter (ids.wheel),
-                               parameters.getParameter (ids.range),
-                               parameters.getRawParameterValue (ids.wheel),
-                               parameters.getRawParameterValue (ids.range),
-                               parameters.getRawParameterValue (ids.inertia),
-                               parameters.getRawParameterValue (ids.gravity),
-                               parameters.getRawParameterValue (ids.smooth) };
+        auto& wheel = wheelParameters[w];
+        wheel.wheel = parameters.getParameter (ids.wheel);
+        wheel.range = parameters.getParameter (ids.range);
+        wheel.wheelValue = parameters.getRawParameterValue (ids.wheel);
+        wheel.rangeValue = parameters.getRawParameterValue (ids.range);
+        wheel.inertia.follow (parameters.getRawParameterValue (ids.inertia));
+        wheel.gravity.follow (parameters.getRawParameterValue (ids.gravity));
+        wheel.smooth.follow (parameters.getRawParameterValue (ids.smooth));
     }
 
     // The latency up to 48 kHz from the start: a host that prepares at such a

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorConnection.h"
+#include "FollowedValue.h"
 #include "MetaParameter.h"
 #include "NoteSlots.h"
 #include "Parameters.h"
@@ -73,19 +74,12 @@ public:
     /** Moves other threads ask of a wheel (0 main, 1 timbre); the audio thread
         applies them at the start of its next block (see WheelRequest). */
     void requestWheelJump (int wheel, double value) noexcept override;
-    /** Restarts the output's fade-in from 0 at the next block. */
-    void requestFadeRestart() noexcept override;
 
     // What the editor reaches (see EditorConnection).
     juce::AudioProcessor& getAudioProcessor() noexcept override { return *this; }
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept override { return parameters; }
     double getWheelPosition (int wheel) const noexcept override { return wheels[wheelIndexFor (wheel)].position; }
     double getWheelRange (int wheel) const noexcept override { return wheels[wheelIndexFor (wheel)].range; }
-    void setWheelGravity (int wheel, double g) noexcept override { wheels[wheelIndexFor (wheel)].setGravity (g); }
-    void setWheelInertia (int wheel, double i) noexcept override { wheels[wheelIndexFor (wheel)].setInertia (i); }
-    void setWheelSmooth (int wheel, double s) noexcept override { wheels[wheelIndexFor (wheel)].setSmooth (s); }
-    void setSingleNoteMode (bool single) noexcept override { singleNoteMode = single; }
-    void setPitchBendSnap (double steps) noexcept override { pitchBendSnap = steps; }
     void setShiftHeld (bool held) noexcept override { shiftHeld = held; }
     std::atomic<float>& getInputLevel() noexcept override { return inputLevel; }
     std::atomic<float>& getMidiActivity() noexcept override { return midiActivity; }
@@ -103,6 +97,8 @@ public:
     void noteOn (int note, int velocity);
     void noteOff (int note);
     void handlePitchBend (int value);
+    /** All Notes Off and All Sound Off: every sounding note released as its own note-off would. */
+    void allNotesOff();
 
     static constexpr int numNoteSlots = NoteSlots::count;
 
@@ -112,16 +108,15 @@ public:
     Relaxed<int> uiHeight { 0 };                 // restore and editor resize write; editor reads
     juce::NormalisableRange<float> unitRange { 0.0f, 1.0f };
     juce::NormalisableRange<float> rangeIndexRange { 0.0f, 5.0f };
-    WheelState wheels[2];                        // 0 main, 1 timbre; audio thread moves, others ask (WheelRequest)
+    WheelState wheels[2];                        // 0 main, 1 timbre; audio thread moves and sets, others ask (WheelRequest)
     std::atomic<float> inputLevel { 0.0f };      // audio thread raises, editor light decays
     std::atomic<float> midiActivity { 0.0f };    // MIDI sets 1, editor light decays
-    Relaxed<bool> singleNoteMode { true };       // editor and restore write; audio thread reads
-    Relaxed<float> fadeGain { 1.0f };            // audio thread ramps and restarts on request
+    Relaxed<bool> singleNoteMode { true };       // audio thread follows "midiOptions", restore writes; editor reads
+    Relaxed<float> fadeGain { 1.0f };            // audio thread ramps it, and restarts it on a switch to single mode
     Relaxed<bool> keyDown[numKeys];              // MIDI writes; key strip reads
     Relaxed<bool> keyboardChanged { false };     // MIDI sets; editor timer clears
     Relaxed<float> sizeDivisor { 2.0f };         // listener writes; editor reads
     Relaxed<bool> sizeChanged { true };          // listener and restore set; editor clears
-    Relaxed<double> pitchBendSnap { 0.0 };       // editor writes; MIDI reads
     Relaxed<bool> shiftHeld { false };           // editor timer writes; MIDI reads (snapping)
 
     /** Height an editor takes after a restore when the state carries none. */
@@ -132,6 +127,8 @@ public:
     const NoteSlots& getNoteSlots() const noexcept { return noteSlots; }
     bool isTimbreEnabled() const noexcept { return timbreEnabled; }
     float getDryAmount() const noexcept { return dryAmount; }
+    /** Steps across the main wheel that pitch-bend snaps to, 0 for none, as of the current block. */
+    double getPitchBendSnap() const noexcept { return pitchBendSnap; }
 
 private:
     // Touched only by prepareToPlay and the audio thread.
@@ -140,10 +137,12 @@ private:
     bool timbreEnabled = false;     // both wheels shown, as of the current block
     NoteSlots noteSlots;
     float dryAmount = 0.0f;         // share of the delayed dry signal in single mode at rest
+    double pitchBendSnap = 0.0;     // from "mainSnap" and "mainRange" at the start of each block
 
     static int wheelIndexFor (int wheel) noexcept { return wheel == 1 ? 1 : 0; }
     void resizeEditorAfterRestore (int height);
     void applyRequests() noexcept;
+    void followParameters() noexcept;
 
     // The steps of a block, in the order processBlock takes them.
     struct BlockParameters
@@ -172,21 +171,20 @@ private:
         juce::RangedAudioParameter* range = nullptr;
         std::atomic<float>* wheelValue = nullptr;
         std::atomic<float>* rangeValue = nullptr;
-        std::atomic<float>* inertiaValue = nullptr;
-        std::atomic<float>* gravityValue = nullptr;
-        std::atomic<float>* smoothValue = nullptr;
+        // The coefficients as the wheel last took them.
+        FollowedValue inertia, gravity, smooth;
     };
 
     WheelParameters wheelParameters[2];
     juce::RangedAudioParameter* toggleSizeParameter = nullptr;
-    std::atomic<float>* midiOptionsValue = nullptr;
+    FollowedValue midiOptions;                   // as singleNoteMode last took it
+    std::atomic<float>* mainSnapValue = nullptr;
 
     WheelRequest wheelRequests[2];
     /** The range each wheel has once its pending requests are applied: a range
         change rescales the wheel's parameter by it. Written by whoever changes
         a range parameter (one at a time, as the parameter's own writes are). */
     Relaxed<double> requestedRange[2] { -1.0, -1.0 };
-    std::atomic<bool> fadeRestartRequested { false };
 
     Relaxed<bool> stateAccepted { false };       // restore writes; the VST3 wrapper reads after it
     static float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }

@@ -7,6 +7,7 @@ void MarrowtideAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     juce::ScopedNoDenormals noDenormals;
 
     applyRequests();
+    followParameters();
     const auto block = readBlockParameters();
     followTimbreSwitch (block.timbreOn);
     handleMidi (midiMessages);

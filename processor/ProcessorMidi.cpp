@@ -21,6 +21,10 @@ void MarrowtideAudioProcessor::handleMidiMessage (juce::MidiMessage message)
     {
         noteOff (message.getNoteNumber());
     }
+    else if (message.isAllNotesOff() || message.isAllSoundOff())
+    {
+        allNotesOff();
+    }
     else if (message.isPitchWheel())
     {
         handlePitchBend (message.getPitchWheelValue());
@@ -90,13 +94,25 @@ void MarrowtideAudioProcessor::noteOff (int note)
     keyboardChanged = true;
 }
 
+void MarrowtideAudioProcessor::allNotesOff()
+{
+    // A host's panic or transport stop: nothing may keep sounding. All Sound
+    // Off fades out too rather than cutting: a fade of 67 ms is silent soon
+    // enough and leaves no click. In single mode slot 0 is the one note.
+    const int slots = singleNoteMode ? 1 : numNoteSlots;
+
+    for (int i = 0; i < slots; ++i)
+        if (noteSlots[i].active)
+            noteOff (noteSlots[i].key + 36);
+}
+
 void MarrowtideAudioProcessor::handlePitchBend (int value)
 {
     double v = (double) value / 16383.0;
     const double steps = pitchBendSnap;
 
-    // The framework's modifier state belongs to the message thread; the editor
-    // keeps shiftHeld current (snapping only exists once an editor was shown).
+    // The framework's modifier state belongs to the message thread; an open
+    // editor keeps shiftHeld current, so Shift frees a bend only while one is.
     if (steps > 0.0 && ! shiftHeld)
         v = std::trunc ((v - 0.5) * steps) / steps + 0.5;
 

@@ -2,15 +2,20 @@
 
 void MarrowtideAudioProcessor::reloadWheel (int w) noexcept
 {
-    const auto& ids = wheelParameters[w];
+    auto& ids = wheelParameters[w];
     auto& wheel = wheels[w];
 
     wheel.value = (double) ids.wheelValue->load();
     wheel.setRange (rangeSemitonesFor ((double) ids.rangeValue->load()));
     wheel.jumpToTarget();
-    wheel.setInertia ((double) ids.inertiaValue->load());
-    wheel.setGravity ((double) ids.gravityValue->load());
-    wheel.setSmooth ((double) ids.smoothValue->load());
+    wheel.setInertia ((double) ids.inertia.take());
+    wheel.setGravity ((double) ids.gravity.take());
+    wheel.setSmooth ((double) ids.smooth.take());
+
+    // Taken as it stands, without the fade restart of a switch: a reload is
+    // a prepare or a restored state, not a player changing the mode.
+    if (w == 0)
+        singleNoteMode = midiOptions.take() != 0.0f;
 }
 
 void MarrowtideAudioProcessor::updateWheelsFromParameters()
@@ -19,10 +24,45 @@ void MarrowtideAudioProcessor::updateWheelsFromParameters()
     {
         reloadWheel (w);
         requestedRange[w] = (double) wheels[w].range;
-
-        if (w == 0)
-            singleNoteMode = midiOptionsValue->load() != 0.0f;
     }
+}
+
+// The parameters that act on the sound only through the processor's own
+// fields. Applied here, at the start of the block, whoever set them: a host's
+// automation, a render and an editor's controls all sound the same.
+void MarrowtideAudioProcessor::followParameters() noexcept
+{
+    for (int w = 0; w < 2; ++w)
+    {
+        auto& ids = wheelParameters[w];
+        auto& wheel = wheels[w];
+
+        if (ids.gravity.changed())
+            wheel.setGravity ((double) ids.gravity.lastTaken());
+
+        if (ids.inertia.changed())
+            wheel.setInertia ((double) ids.inertia.lastTaken());
+
+        if (ids.smooth.changed())
+            wheel.setSmooth ((double) ids.smooth.lastTaken());
+    }
+
+    if (midiOptions.changed())
+    {
+        const bool single = midiOptions.lastTaken() != 0.0f;
+
+        // Into single mode the output fades in afresh, so a note offset left
+        // from multi mode does not jump in audibly.
+        if (single && ! singleNoteMode)
+            fadeGain = 0.0f;
+
+        singleNoteMode = single;
+    }
+
+    // The main wheel's snapping steps, one per semitone of its range.
+    pitchBendSnap = mainSnapValue->load() >= 0.5f
+                        ? rangeSemitonesFor ((double) wheelParameters[0].rangeValue->load())
+                        : 0.0;
 }
 
 void MarrowtideAudioProcessor::askWheelsFromParameters() noexcept
@@ -33,7 +73,7 @@ void MarrowtideAudioProcessor::askWheelsFromParameters() noexcept
         wheelRequests[w].requestReload();
     }
 
-    singleNoteMode = midiOptionsValue->load() != 0.0f;
+    singleNoteMode = midiOptions.current() != 0.0f;
 }
 
 void MarrowtideAudioProcessor::requestWheelJump (int wheel, double value) noexcept
@@ -42,18 +82,10 @@ void MarrowtideAudioProcessor::requestWheelJump (int wheel, double value) noexce
         wheelRequests[wheel].requestJumpTo (value);
 }
 
-void MarrowtideAudioProcessor::requestFadeRestart() noexcept
-{
-    fadeRestartRequested.store (true, std::memory_order_release);
-}
-
 void MarrowtideAudioProcessor::applyRequests() noexcept
 {
     for (int w = 0; w < 2; ++w)
         wheelRequests[w].apply (wheels[w], [this, w] { reloadWheel (w); });
-
-    if (fadeRestartRequested.exchange (false, std::memory_order_acquire))
-        fadeGain = 0.0f;
 }
 
 void MarrowtideAudioProcessor::setNoteOffsetFromNormalised (float x)

@@ -7,12 +7,12 @@
     `position` driven by Inertia (acceleration) and Gravity (pull).
     All double precision.
 
-    Threads: the audio thread smooths, steps and moves the wheel; moves that
-    other threads want (a jump, a new range, a reload) reach it as requests
-    (see WheelRequest). The editor's knobs still set the coefficients
-    (`pull`, `acceleration`, `glideStep`) directly, single stores the audio
-    thread reads every sample, and the editor reads `position` and `range`.
-    Every field is therefore a relaxed atomic.
+    Threads: the audio thread smooths, steps and moves the wheel, and sets
+    the coefficients (`pull`, `acceleration`, `glideStep`) from their
+    parameters at the start of a block; moves that other threads want (a
+    jump, a new range, a reload) reach it as requests (see WheelRequest).
+    The editor reads `position` and `range` while the audio thread runs, so
+    every field is a relaxed atomic.
 */
 struct WheelState
 {

@@ -1,5 +1,6 @@
-// The control panel: its state on opening, the knobs' writes to the wheels,
-// the snap, range and MIDI controls, and the value read-out's timing.
+// The control panel: its state on opening, the knobs reaching the wheels
+// through their parameters, the snap, range and MIDI controls, and the value
+// read-out's timing.
 #include "EditorFixture.h"
 
 class Panel : public EditorFixture
@@ -11,7 +12,8 @@ protected:
 TEST_F (Panel, OpensWithTheDefaultsInLineWithTheParameters)
 {
     processor.fadeGain = 1.0f;
-    processor.pitchBendSnap = 0.0;
+    audioBlock();
+    const WheelState before[2] { processor.wheels[0], processor.wheels[1] };
     openEditor();
     auto& p = panel();
 
@@ -26,10 +28,18 @@ TEST_F (Panel, OpensWithTheDefaultsInLineWithTheParameters)
     EXPECT_EQ (p.timbreWheel->snapTo, 12.0);
     EXPECT_EQ (p.mainRing->snapTo, 12.0);
     EXPECT_EQ (p.timbreRing->snapTo, 12.0);
-    EXPECT_EQ ((double) processor.pitchBendSnap, 12.0);
+
+    // Opening the editor changes nothing the processor plays.
     audioBlock();
-    EXPECT_EQ ((float) processor.fadeGain, 0.0f);   // single mode restarts the fade-in
+    EXPECT_EQ (processor.getPitchBendSnap(), p.mainWheel->snapTo);
+    EXPECT_EQ ((float) processor.fadeGain, 1.0f);
     EXPECT_TRUE (processor.singleNoteMode);
+    for (int w = 0; w < 2; ++w)
+    {
+        EXPECT_EQ ((double) processor.wheels[w].pull, (double) before[w].pull);
+        EXPECT_EQ ((double) processor.wheels[w].acceleration, (double) before[w].acceleration);
+        EXPECT_EQ ((double) processor.wheels[w].glideStep, (double) before[w].glideStep);
+    }
 
     EXPECT_EQ (p.mainWheel->getWheelIndex(), 0);
     EXPECT_EQ (p.timbreWheel->getWheelIndex(), 1);
@@ -56,7 +66,7 @@ TEST_F (Panel, OpensWithTheDefaultsInLineWithTheParameters)
     EXPECT_LT (p.getIndexOfChildComponent (p.mainRing.get()), p.getIndexOfChildComponent (p.mainWheel.get()));
 }
 
-TEST_F (Panel, KnobsApplyTheWheelCoefficientsToTheirOwnWheel)
+TEST_F (Panel, KnobsReachTheirOwnWheelThroughTheirParameters)
 {
     openEditor();
     auto& p = panel();
@@ -87,6 +97,7 @@ TEST_F (Panel, KnobsApplyTheWheelCoefficientsToTheirOwnWheel)
         if (c.knob == &p.mainSmoothKnob  || c.knob == &p.timbreSmoothKnob)   expected.setSmooth (c.value);
 
         c.knob->setValue (c.value, juce::sendNotificationSync);
+        audioBlock();
 
         const auto& w = processor.wheels[c.wheel];
         EXPECT_DOUBLE_EQ (w.pull, expected.pull);
@@ -136,17 +147,18 @@ TEST_F (Panel, MixerKnobShowsItsReadoutButTouchesNoWheel)
     }
 }
 
-TEST_F (Panel, HostAutomationOfACoefficientReachesTheWheelThroughTheKnob)
+TEST_F (Panel, HostAutomationOfACoefficientReachesTheWheelWithTheEditorOpenOrClosed)
 {
     openEditor();
     processor.setParameterValue ("mainGravityPar", 1.0f);
+    audioBlock();
     EXPECT_NEAR ((double) processor.wheels[0].pull, 0.004, 1e-15);
     EXPECT_EQ (panel().mainGravityKnob.getValue(), 1.0);
 
-    // With the editor closed nothing listens: the wheel keeps its coefficient.
     closeEditor();
     processor.setParameterValue ("mainGravityPar", 0.0f);
-    EXPECT_NEAR ((double) processor.wheels[0].pull, 0.004, 1e-15);
+    audioBlock();
+    EXPECT_NEAR ((double) processor.wheels[0].pull, 0.004 * 0.002, 1e-18);
 }
 
 TEST_F (Panel, ReadoutHidesTwentyFiveTicksAfterTheLastKnobChange)
@@ -178,10 +190,12 @@ TEST_F (Panel, SnapButtonSetsTheWheelStepAndThePitchBendStepButNotTheRing)
     openEditor();
     auto& p = panel();
 
+    // The pitch-bend step is the processor's, from the parameter the button sets.
     p.mainSnapButton.setToggleState (false, juce::sendNotificationSync);
+    audioBlock();
     EXPECT_EQ (p.mainSnapButton.getButtonText(), "Off");
     EXPECT_EQ (p.mainWheel->snapTo, 0.0);
-    EXPECT_EQ ((double) processor.pitchBendSnap, 0.0);
+    EXPECT_EQ (processor.getPitchBendSnap(), 0.0);
     EXPECT_EQ (p.mainRing->snapTo, 12.0);
     EXPECT_EQ (parameter ("mainSnap"), 0.0f);
 
@@ -192,10 +206,12 @@ TEST_F (Panel, SnapButtonSetsTheWheelStepAndThePitchBendStepButNotTheRing)
 
     // The timbre button never touches the pitch-bend step.
     p.mainSnapButton.setToggleState (true, juce::sendNotificationSync);
-    EXPECT_EQ ((double) processor.pitchBendSnap, 12.0);
+    audioBlock();
+    EXPECT_EQ (processor.getPitchBendSnap(), 12.0);
     p.timbreSnapButton.setToggleState (true, juce::sendNotificationSync);
     p.timbreSnapButton.setToggleState (false, juce::sendNotificationSync);
-    EXPECT_EQ ((double) processor.pitchBendSnap, 12.0);
+    audioBlock();
+    EXPECT_EQ (processor.getPitchBendSnap(), 12.0);
 }
 
 TEST_F (Panel, RangeBoxSetsTheRingAlwaysAndTheWheelOnlyWhileSnapping)
@@ -208,12 +224,14 @@ TEST_F (Panel, RangeBoxSetsTheRingAlwaysAndTheWheelOnlyWhileSnapping)
     EXPECT_EQ (p.mainRangeSemitones, 48.0);
     EXPECT_EQ (p.mainRing->snapTo, 48.0);
     EXPECT_EQ (p.mainWheel->snapTo, 0.0);
-    EXPECT_EQ ((double) processor.pitchBendSnap, 0.0);
+    audioBlock();
+    EXPECT_EQ (processor.getPitchBendSnap(), 0.0);
     EXPECT_FLOAT_EQ (parameter ("mainRange"), 5.0f);
 
     p.mainSnapButton.setToggleState (true, juce::sendNotificationSync);
+    audioBlock();
     EXPECT_EQ (p.mainWheel->snapTo, 48.0);
-    EXPECT_EQ ((double) processor.pitchBendSnap, 48.0);
+    EXPECT_EQ (processor.getPitchBendSnap(), 48.0);
 
     // The timbre box works on its own wheel only.
     p.timbreRangeBox.setSelectedItemIndex (0, juce::sendNotificationSync);   // "2"
@@ -221,7 +239,8 @@ TEST_F (Panel, RangeBoxSetsTheRingAlwaysAndTheWheelOnlyWhileSnapping)
     EXPECT_EQ (p.timbreRing->snapTo, 2.0);
     EXPECT_EQ (p.timbreWheel->snapTo, 2.0);
     EXPECT_EQ (p.mainWheel->snapTo, 48.0);
-    EXPECT_EQ ((double) processor.pitchBendSnap, 48.0);
+    audioBlock();
+    EXPECT_EQ (processor.getPitchBendSnap(), 48.0);
 
     // A host moving the range parameter updates the box and the steps.
     processor.setParameterValue ("timbRange", 4.0f);
@@ -233,28 +252,30 @@ TEST_F (Panel, MidiButtonSetsTheModeAndRestartsTheFadeOnlyForSingle)
 {
     openEditor();
     auto& p = panel();
-    audioBlock();   // the restart that opening in single mode asked for
     processor.fadeGain = 0.7f;
 
+    // The processor follows the parameter the button sets, at its next block.
     p.midiOptionsButton.setToggleState (false, juce::sendNotificationSync);
     EXPECT_EQ (p.midiOptionsButton.getButtonText(), "Multi");
-    EXPECT_FALSE (processor.singleNoteMode);
     audioBlock();
+    EXPECT_FALSE (processor.singleNoteMode);
     EXPECT_EQ ((float) processor.fadeGain, 0.7f);
     EXPECT_EQ (parameter ("midiOptions"), 0.0f);
 
     p.midiOptionsButton.setToggleState (true, juce::sendNotificationSync);
     EXPECT_EQ (p.midiOptionsButton.getButtonText(), "Single");
-    EXPECT_TRUE (processor.singleNoteMode);
     audioBlock();
+    EXPECT_TRUE (processor.singleNoteMode);
     EXPECT_EQ ((float) processor.fadeGain, 0.0f);
 }
 
 TEST_F (Panel, OpensInMultiModeWithoutTouchingTheFade)
 {
     setParameter ("midiOptions", 0.0f);
+    audioBlock();
     processor.fadeGain = 1.0f;
     openEditor();
+    audioBlock();
     EXPECT_EQ (panel().midiOptionsButton.getButtonText(), "Multi");
     EXPECT_FALSE (processor.singleNoteMode);
     EXPECT_EQ ((float) processor.fadeGain, 1.0f);

@@ -438,6 +438,37 @@ TEST_F (RenderTool, MidiFileNotesPlayAtTheirTimes)
         << "measured " << measured << " Hz";
 }
 
+TEST_F (RenderTool, PitchSnapQuantisesAMidiPitchBendWithNoEditor)
+{
+    // A bend that glides up and ends between two semitones, 2.79 above; the
+    // wheel follows it quickly (full gravity, no inertia). Snapped, the pitch
+    // lands on the whole step below, +2, as an open editor's snap would put it.
+    const int inputLength = (int) (1.5 * rate);
+    writeWav (folder.getChildFile ("in.wav"), hosted::buffer (signals::sine (440.0, rate, inputLength), 1), rate);
+    juce::MidiMessageSequence bend;
+    for (int i = 0; i <= 8; ++i)
+        bend.addEvent (juce::MidiMessage::pitchWheel (1, 8192 + (12000 - 8192) * i / 8), 24.0 * i);
+    writeMidiFile (folder.getChildFile ("bend.mid"), bend);
+
+    const double unsnapped = (12000.0 / 16383.0 - 0.5) * 12.0;
+    struct Case { const char* snap; double semitones; };
+    for (const auto& c : { Case { "mainSnap=1", 2.0 }, Case { "mainSnap=0", unsnapped } })
+    {
+        SCOPED_TRACE (c.snap);
+        const auto run = runTool ({ path ("in.wav"), "--midi", path ("bend.mid"), c.snap, "mainGravityPar=1",
+                                    "mainInertiaPar=0", "--trim-latency", "-o", path ("out.wav") });
+        ASSERT_EQ (run.exitCode, 0u) << run.output;
+        const auto out = readWav (folder.getChildFile ("out.wav"));
+        const int from = (int) (0.5 * rate), to = inputLength - latency;
+        const double measured = signals::zeroCrossingFrequency (hosted::channel (out.audio, 0), from, to, rate);
+
+        // On the expected shift within a cent (the hops' own interval error is
+        // in toneShiftFactor), and so 79 cents away from the other case's.
+        EXPECT_NEAR (signals::cents (measured, 440.0 * signals::toneShiftFactor (c.semitones, latency)), 0.0, 1.0)
+            << "measured " << measured << " Hz";
+    }
+}
+
 TEST_F (RenderTool, RendersTheDemoWithoutAnInput)
 {
     const auto run = runTool ({ "--float", "mainWheelPar=0.9166667", "-o", path ("demo.wav") });

@@ -2,6 +2,8 @@
 // callbacks (operator new in all its forms, malloc, calloc and realloc).
 #include "AllocationCounter.h"
 #include "ProcessorFixture.h"
+#include <cmath>
+#include <limits>
 #include <cstdlib>
 
 class AllocationTest : public ProcessorFixture
@@ -43,7 +45,6 @@ TEST_F (AllocationTest, AudioCallbacksAllocateNothing)
             setPlain ("toggleSize", 1.0f);
             setPlain ("timbWheelPar", 0.6f);
             prepare (44100.0, channels);
-            processor->pitchBendSnap = 12.0;
 
             juce::AudioBuffer<float> buffer (channels, 512);
             const auto signal = signals::noise (512, 5);
@@ -62,6 +63,15 @@ TEST_F (AllocationTest, AudioCallbacksAllocateNothing)
                 midi.addEvent (MidiMessage::pitchWheel (1, 700 * blockIndex), 100);
                 if (blockIndex >= 2)
                     midi.addEvent (MidiMessage::noteOff (1, note - 2), 200);
+                if (blockIndex % 6 == 5)
+                    midi.addEvent (MidiMessage::allNotesOff (1), 300);
+
+                // What the audio thread applies itself at the start of a block.
+                const float step = (float) (blockIndex % 5) / 4.0f;
+                setPlain ("mainGravityPar", step);
+                setPlain ("timbInertiaPar", step);
+                setPlain ("mainSmoothPar", 1.0f - step);
+                setPlain ("mainSnap", (float) (blockIndex % 2));
 
                 const long before = allocations::count();
                 if (blockIndex % 8 == 7)
@@ -87,23 +97,35 @@ TEST_F (AllocationTest, ParameterChangesDeliveredInsideProcessCallsAllocateNothi
     const auto signal = signals::noise (256, 9);
     const auto parameters = processor->getParameters();
 
+    // A first round of values no host should send, whose output must stay
+    // finite. Its allocations are not counted: the range's debug check logs
+    // such a value, which allocates, and a release build has no such check.
+    const float notFinite[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity() };
     long allocated = 0;
-    for (int round = 0; round < 3; ++round)
+    int nonFiniteSamples = 0;
+    for (int round = -1; round < 3; ++round)
     {
         for (int i = 0; i < parameters.size(); ++i)
         {
             for (int c = 0; c < 2; ++c)
                 buffer.copyFrom (c, 0, signal.data(), 256);
 
-            const float value = (float) ((i * 7 + round * 4) % 11) / 10.0f;
+            const float value = round < 0 ? notFinite[i % 3] : (float) ((i * 7 + round * 4) % 11) / 10.0f;
             const long before = allocations::count();
             parameters[i]->setValueNotifyingHost (value);
             processor->processBlock (buffer, midi);
-            allocated += allocations::count() - before;
+            if (round >= 0)
+                allocated += allocations::count() - before;
+
+            for (int c = 0; c < 2; ++c)
+                for (int k = 0; k < 256; ++k)
+                    nonFiniteSamples += std::isfinite (buffer.getSample (c, k)) ? 0 : 1;
         }
     }
 
     EXPECT_EQ (allocated, 0);
+    EXPECT_EQ (nonFiniteSamples, 0);
     // The range changes did reach the wheel (its last one away from the default).
     EXPECT_EQ ((double) processor->wheels[0].range, 24.0);
 }

@@ -166,7 +166,7 @@ TEST_F (AudioPathTest, DryCrossfadeStaysOffWhileAnythingIsShifted)
         ASSERT_EQ (processor->getDryAmount(), 1.0f);
 
         setPlain (c.id, c.value);
-        processor->setSingleNoteMode (c.single);
+        setPlain ("midiOptions", c.single ? 1.0f : 0.0f);
         runSilence (3000);
         EXPECT_EQ (processor->getDryAmount(), 0.0f);
     }

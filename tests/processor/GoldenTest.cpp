@@ -7,14 +7,26 @@
 //
 // Regenerate, only when a change of output is intended and explained:
 //   MARROWTIDE_PRINT_GOLDEN=1 build/test/tests/processor/processor_tests --gtest_filter='Golden*'
-// and paste the printed table below. The output hashes changed when the
-// transform's twiddles, the envelope coefficients, the shift ratios and the
-// wheel controls' powers came to be computed by the plug-in's own functions
-// (the same bits on Linux and Windows): every entry is now the correctly
-// rounded float or double, where glibc's sinf, cosf, expf and pow were one unit
-// off for a few of them (41 of the 2016 twiddle floats at N 2048, 73 of 4062
-// at N 4096, 2 of 1024 envelope coefficients at N 2048), which reaches every
-// scenario's output; the saved states did not change. Before that, when the tests'
+// and paste the printed table below. They last changed when the processor
+// began to follow its own coefficient, MIDI mode and snap parameters at the
+// start of each block, rather than waiting for an editor's controls: the
+// scripts that wrote the processor's fields as an editor did now set those
+// parameters, so the saved states of the first three and the fourth's (its
+// pitch-bend snaps now) changed; the outputs of the first (its knobs set a
+// float value, not a double), of the fourth (Pitch Snap is on by default and
+// now honoured without an editor) and of the last (its Pitch Gravity, set
+// after prepare, applies at once rather than at the restore) changed. Every
+// new output hash is the one the code before gave when the script wrote
+// exactly what an open editor would have (the knobs' float values, the
+// pitch-bend step 12, the gravity knob). In the same round every output hash
+// changed once more, when the transform's twiddles, the envelope
+// coefficients, the shift ratios and the wheel controls' powers came to be
+// computed by the plug-in's own functions (the same bits on Linux and
+// Windows): every entry is now the correctly rounded float or double, where
+// glibc's sinf, cosf, expf and pow were one unit off for a few of them (41 of
+// the 2016 twiddle floats at N 2048, 73 of 4062 at N 4096, 2 of 1024 envelope
+// coefficients at N 2048), which reaches every scenario's output; that did not
+// change the saved states. Before that, when the tests'
 // shared noise generator replaced the processor tests' own (the inputs changed,
 // the processor did not); before that, when the voice began
 // clearing the magnitudes of bins a new frame geometry no longer measures: the
@@ -92,6 +104,7 @@ namespace
 
         MarrowtideAudioProcessor& p() { return *processor; }
         void set (const char* id, float plain) { setPlain (id, plain); }
+        using ProcessorFixture::emptyBlock;
     };
 
     const Script scripts[] {
@@ -104,42 +117,42 @@ namespace
               r.blocks (4);
               r.set ("mainWheelPar", 0.4f);
               r.set ("mainSmoothPar", 0.6f);
-              r.p().wheels[0].setSmooth (0.6);
-              r.p().wheels[0].setGravity (0.9);
-              r.p().wheels[0].setInertia (0.2);
+              r.set ("mainGravityPar", 0.9f);
+              r.set ("mainInertiaPar", 0.2f);
               r.blocks (8);
               r.set ("mainWheelPar", 0.5f);
               r.blocks (8);  // back to rest: the dry crossfade takes over
           },
-          0x47eddcc62905db36ull, 0x9cb8835d283d32cdull },
+          0xcf658072a538611cull, 0x630fd70f47429ffcull },
         { "single: notes and snapped pitch-bend, 48 kHz", 48000.0, 2,
           [] (GoldenRun& r) {
-              r.p().pitchBendSnap = 12.0;
+              r.set ("mainSnap", 1.0f);
               r.blocks (4, { { 10, MidiMessage::noteOn (1, 67, (juce::uint8) 100) },
                              { 900, MidiMessage::pitchWheel (1, 12000) } });
               r.blocks (4, { { 5, MidiMessage::noteOff (1, 67) }, { 600, MidiMessage::noteOn (1, 55, (juce::uint8) 90) } });
-              r.p().pitchBendSnap = 0.0;
+              r.set ("mainSnap", 0.0f);
               r.blocks (4, { { 300, MidiMessage::pitchWheel (1, 5000) } });
           },
-          0xa08f2a42208a6a63ull, 0x01d3209db9d26b04ull },
+          0xa08f2a42208a6a63ull, 0x5e71195b12fa985bull },
         { "single with timbre stage: both wheels, fade restart", 44100.0, 2,
           [] (GoldenRun& r) {
               r.set ("toggleSize", 1.0f);
               r.set ("timbWheelPar", 0.3f);
               r.set ("mainWheelPar", 0.6f);
               r.blocks (6);
-              r.p().requestFadeRestart();
+              r.set ("midiOptions", 0.0f);  // to multi and back: the fade restarts
+              r.emptyBlock();
+              r.set ("midiOptions", 1.0f);
               r.set ("timbRange", 5.0f);
-              r.p().wheels[1].setGravity (0.1);
+              r.set ("timbGravityPar", 0.1f);
               r.blocks (6);
               r.set ("toggleSize", 0.0f);  // the timbre wheel jumps at the next block
               r.blocks (4);
           },
-          0xef1690512d750fbeull, 0x66d7cf7e81ed6861ull },
+          0xef1690512d750fbeull, 0x214edecd486f22ddull },
         { "multi: chords with fades, pitch-bend, bypass", 44100.0, 2,
           [] (GoldenRun& r) {
               r.set ("midiOptions", 0.0f);
-              r.p().setSingleNoteMode (false);
               r.set ("mainWheelPar", 0.55f);
               r.blocks (6, { { 0, MidiMessage::noteOn (1, 60, (juce::uint8) 100) },
                              { 100, MidiMessage::noteOn (1, 64, (juce::uint8) 100) },
@@ -150,11 +163,10 @@ namespace
                              { 1500, MidiMessage::noteOff (1, 60) } });
               r.blocks (6, { { 0, MidiMessage::noteOff (1, 67) }, { 10, MidiMessage::noteOff (1, 72) } });
           },
-          0x2724808fe5aa330full, 0x7fef0497c1516c51ull },
+          0x157d9ff21e2e5e5full, 0xbf63310484d60e13ull },
         { "multi with timbre stage, mono, odd block sizes", 44100.0, 1,
           [] (GoldenRun& r) {
               r.set ("midiOptions", 0.0f);
-              r.p().setSingleNoteMode (false);
               r.set ("toggleSize", 1.0f);
               r.set ("timbWheelPar", 0.7f);
               r.blocks (8, { { 0, MidiMessage::noteOn (1, 48, (juce::uint8) 100) },
@@ -176,7 +188,7 @@ namespace
               r.p().setStateInformation (saved.getData(), (int) saved.getSize());
               r.blocks (6);
           },
-          0x9469447a29da63c0ull, 0x46b7451fc17ef49bull },
+          0xcbdaaa73e346afe5ull, 0x46b7451fc17ef49bull },
     };
 
     bool printing() { return std::getenv ("MARROWTIDE_PRINT_GOLDEN") != nullptr; }

@@ -219,6 +219,7 @@ TEST_F (MidiTest, SingleModeStripEnds)
 
 TEST_F (MidiTest, PitchBendSetsTheMainWheelParameter)
 {
+    // snap: the steps across the wheel, from "mainSnap" and "mainRange"; 0 with snap off.
     struct Case { int value; double snap; bool shift; float expected; };
     const Case cases[] {
         { 8192,  0.0,  false, 8192.0f / 16383.0f },   // 0.50003, not 0.5
@@ -248,12 +249,16 @@ TEST_F (MidiTest, PitchBendSetsTheMainWheelParameter)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (::testing::Message() << c.value << " snap " << c.snap << " shift " << c.shift);
-        processor->pitchBendSnap = c.snap;
+        setPlain ("mainSnap", c.snap > 0.0 ? 1.0f : 0.0f);
+        if (c.snap > 0.0)
+            setPlain ("mainRange", (float) (std::find (rangeSemitones.begin(), rangeSemitones.end(), c.snap)
+                                            - rangeSemitones.begin()));
         processor->shiftHeld = c.shift;
         processor->midiActivity = 0.0f;
 
         block ({ MidiMessage::pitchWheel (3, c.value) });
 
+        EXPECT_EQ (processor->getPitchBendSnap(), c.snap);
         EXPECT_FLOAT_EQ (parameter ("mainWheelPar").getValue(), c.expected);
         EXPECT_EQ (processor->midiActivity.load(), 1.0f);
     }
@@ -261,6 +266,81 @@ TEST_F (MidiTest, PitchBendSetsTheMainWheelParameter)
     processor->removeListener (&gestures);
     EXPECT_EQ (gestures.begun, (int) std::size (cases));
     EXPECT_EQ (gestures.ended, (int) std::size (cases));
+}
+
+TEST_F (MidiTest, ThePitchBendStepFollowsSnapAndRangeWithoutAnEditor)
+{
+    // "Pitch Snap" is a switch: on from 0.5, as its button shows it. The step
+    // is the wheel's range in semitones, by the range's own index rule.
+    struct Case { float snap, range; double steps; };
+    const Case cases[] {
+        { 1.0f, 3.0f, 12.0 }, { 0.0f, 3.0f, 0.0 }, { 0.5f, 0.0f, 2.0 }, { 0.49f, 5.0f, 0.0 },
+        { 1.0f, 2.7f, 6.0 },  { 1.0f, 5.0f, 48.0 },
+    };
+
+    prepareInMode (true);
+    EXPECT_EQ (processor->getPitchBendSnap(), 0.0);   // nothing applied before the first block
+    block ({});
+    EXPECT_EQ (processor->getPitchBendSnap(), 12.0);  // the defaults: snap on, 12 semitones
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << "snap " << c.snap << " range " << c.range);
+        setPlain ("mainSnap", c.snap);
+        setPlain ("mainRange", c.range);
+        block ({ MidiMessage::pitchWheel (1, 12000) });
+        EXPECT_EQ (processor->getPitchBendSnap(), c.steps);
+
+        const double v = 12000.0 / 16383.0;
+        const double expected = c.steps > 0.0 ? std::trunc ((v - 0.5) * c.steps) / c.steps + 0.5 : v;
+        EXPECT_FLOAT_EQ (parameter ("mainWheelPar").getValue(), (float) expected);
+    }
+}
+
+TEST_F (MidiTest, AllNotesOffAndAllSoundOffReleaseEveryHeldNote)
+{
+    // Both fade every slot out as its own note-off would, on any channel.
+    struct Case { bool single; MidiMessage message; };
+    const Case cases[] {
+        { false, MidiMessage::allNotesOff (1) },
+        { false, MidiMessage::allSoundOff (16) },
+        { true,  MidiMessage::allNotesOff (5) },
+        { true,  MidiMessage::allSoundOff (1) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << (c.single ? "single: " : "multi: ") << c.message.getDescription());
+        processor = std::make_unique<MarrowtideAudioProcessor>();
+        prepareInMode (c.single);
+
+        block ({ on (60), on (64), on (67) });
+        silence (n + fadeSamples);   // held at full gain
+        ASSERT_FALSE (litKeys().empty());
+        processor->keyboardChanged = false;
+
+        block ({ c.message });
+        EXPECT_TRUE (litKeys().empty());
+        EXPECT_TRUE (processor->keyboardChanged);
+
+        const int sounding = c.single ? 1 : 3;
+        for (int i = 0; i < sounding; ++i)
+        {
+            EXPECT_LT (slot (i).gainStep, 0.0f) << "slot " << i;
+            EXPECT_TRUE (slot (i).active) << "slot " << i;
+        }
+
+        if (c.single)
+        {
+            // The pitch stays at the last note, as after its note-off.
+            EXPECT_EQ (processor->wheels[0].noteOffset, 7.0);
+            continue;
+        }
+
+        silence (fadeSamples);
+        for (const auto& s : processor->getNoteSlots())
+            EXPECT_FALSE (s.active);
+    }
 }
 
 TEST_F (MidiTest, PitchBendSteersTheWheelFromTheNextBlock)

@@ -1,4 +1,7 @@
 #include "ProcessorFixture.h"
+#include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace
 {
@@ -183,4 +186,138 @@ TEST_F (ParametersTest, SetAndGetByPlainValue)
 
     processor->setParameterValue ("noSuchParameter", 0.3f);
     EXPECT_EQ (processor->getParameterValue ("noSuchParameter"), 0.0);
+}
+
+TEST_F (ParametersTest, TheCoefficientsReachTheirWheelAtTheNextBlock)
+{
+    // With no editor, as in a render: the audio thread applies them itself.
+    const char* const ids[] { "mainGravityPar", "mainInertiaPar", "mainSmoothPar",
+                              "timbGravityPar", "timbInertiaPar", "timbSmoothPar" };
+
+    prepare (48000.0);
+    emptyBlock();
+
+    for (int i = 0; i < 6; ++i)
+    {
+        SCOPED_TRACE (ids[i]);
+        const int w = i / 3;
+        const auto before = processor->wheels[1 - w];
+
+        setPlain (ids[i], 0.8f);
+        WheelState expected = processor->wheels[w];
+        if (i % 3 == 0) expected.setGravity ((double) 0.8f);
+        if (i % 3 == 1) expected.setInertia ((double) 0.8f);
+        if (i % 3 == 2) expected.setSmooth ((double) 0.8f);
+        EXPECT_NE ((double) expected.pull + expected.acceleration + expected.glideStep,
+                   (double) processor->wheels[w].pull + processor->wheels[w].acceleration + processor->wheels[w].glideStep);
+
+        emptyBlock();
+        const auto& wheel = processor->wheels[w];
+        EXPECT_EQ ((double) wheel.pull, (double) expected.pull);
+        EXPECT_EQ ((double) wheel.acceleration, (double) expected.acceleration);
+        EXPECT_EQ ((double) wheel.glideStep, (double) expected.glideStep);
+
+        const auto& other = processor->wheels[1 - w];
+        EXPECT_EQ ((double) other.pull, (double) before.pull);
+        EXPECT_EQ ((double) other.acceleration, (double) before.acceleration);
+        EXPECT_EQ ((double) other.glideStep, (double) before.glideStep);
+    }
+}
+
+namespace
+{
+    uint32_t bitsOf (float x)
+    {
+        uint32_t b;
+        std::memcpy (&b, &x, sizeof b);
+        return b;
+    }
+
+    bool allFinite (const std::vector<std::vector<float>>& channels)
+    {
+        for (const auto& c : channels)
+            for (float x : c)
+                if (! std::isfinite (x))
+                    return false;
+        return true;
+    }
+}
+
+TEST_F (ParametersTest, ANonFiniteValueKeepsTheLastFiniteOneOnEveryRoad)
+{
+    // The host's process queue sets the value (setValue), its edit controller
+    // and the processor's own writers notify as well (setValueNotifyingHost).
+    // A NaN leaves the parameter exactly where it was; an infinity is clamped
+    // to the nearer end by the range, as any value beyond it is.
+    const float awkward[] { 0.54f, 0.6f, 0.99999994f, 1e-7f };
+
+    for (const auto& e : expectedParameters)
+    {
+        SCOPED_TRACE (e.id);
+        auto& p = parameter (e.id);
+        auto* raw = processor->parameters.getRawParameterValue (e.id);
+
+        for (float start : awkward)
+        {
+            p.setValueNotifyingHost (start);
+            const auto normalised = bitsOf (p.getValue());
+            const auto plain = bitsOf (raw->load());
+
+            p.setValue (std::numeric_limits<float>::quiet_NaN());
+            p.sendValueChangedMessageToListeners (std::numeric_limits<float>::quiet_NaN());
+            p.setValueNotifyingHost (-std::numeric_limits<float>::quiet_NaN());
+
+            EXPECT_EQ (bitsOf (p.getValue()), normalised) << start;
+            EXPECT_EQ (bitsOf (raw->load()), plain) << start;
+        }
+
+        p.setValueNotifyingHost (std::numeric_limits<float>::infinity());
+        EXPECT_EQ (p.getValue(), 1.0f);
+        p.setValueNotifyingHost (-std::numeric_limits<float>::infinity());
+        EXPECT_EQ (p.getValue(), 0.0f);
+    }
+
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    EXPECT_FALSE (state.toString().containsIgnoreCase ("nan"));
+    EXPECT_FALSE (state.toString().containsIgnoreCase ("inf"));
+}
+
+TEST_F (ParametersTest, ANaNFromTheHostNeverReachesTheSound)
+{
+    // What a NaN used to do: the mixer made every sample NaN, a wheel's
+    // smoothed value stayed NaN for good, and a coefficient left the output
+    // silent after the next prepare.
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto input = std::vector<std::vector<float>> (2, signals::sine (440.0, 44100.0, 8192));
+
+    for (const char* id : { "mixerPar", "mainWheelPar", "timbWheelPar", "mainGravityPar", "mainInertiaPar",
+                            "mainSmoothPar", "timbGravityPar", "timbInertiaPar", "timbSmoothPar", "mainRange",
+                            "timbRange", "midiOptions", "mainSnap", "toggleSize" })
+    {
+        SCOPED_TRACE (id);
+        processor = std::make_unique<MarrowtideAudioProcessor>();
+        setPlain ("toggleSize", 1.0f);
+        prepare (44100.0);
+        run (input);
+
+        parameter (id).setValue (nan);
+        parameter (id).sendValueChangedMessageToListeners (nan);
+        EXPECT_TRUE (allFinite (run (input)));
+
+        // Later automation still moves the wheels, and a new prepare still sounds.
+        setPlain ("mainWheelPar", 0.75f);
+        setPlain ("timbWheelPar", 0.25f);
+        processor->prepareToPlay (44100.0, 512);
+        const auto out = run (input);
+        EXPECT_TRUE (allFinite (out));
+        EXPECT_GT (signals::rms (out[0], 4096, 8192), 0.05);
+        EXPECT_DOUBLE_EQ ((double) processor->wheels[0].value, (double) 0.75f);
+        EXPECT_DOUBLE_EQ ((double) processor->wheels[1].value, (double) 0.25f);
+
+        for (const auto& wheel : processor->wheels)
+            for (double x : { (double) wheel.pull, (double) wheel.acceleration, (double) wheel.glideStep,
+                              (double) wheel.position })
+                EXPECT_TRUE (std::isfinite (x));
+    }
 }

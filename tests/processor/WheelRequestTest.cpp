@@ -12,7 +12,7 @@ TEST_F (WheelRequestTest, AJumpAskedWhileBlocksRunIsNeverLost)
     // every sample; a jump written from outside in between used to be undone,
     // and the puck then glided instead of standing at the typed value.
     prepare (44100.0, 1, 64);
-    processor->setWheelInertia (0, 0.0);   // slow puck: it is still moving when the jump lands
+    setPlain ("mainInertiaPar", 0.0f);   // slow puck: it is still moving when the jump lands
 
     std::atomic<bool> stop { false };
     std::atomic<long> blocksDone { 0 };
@@ -96,16 +96,35 @@ TEST_F (WheelRequestTest, TwoRangeChangesBeforeABlockRescaleTheWheelParameterOnc
     EXPECT_EQ ((double) processor->wheels[0].range, 48.0);
 }
 
-TEST_F (WheelRequestTest, AFadeRestartAskedForLandsAtTheNextBlock)
+TEST_F (WheelRequestTest, ASwitchToSingleModeRestartsTheFadeAtTheNextBlock)
 {
     prepare (44100.0);
     runSilence (44100 / 4);
     ASSERT_EQ ((float) processor->fadeGain, 1.0f);
 
-    processor->requestFadeRestart();
+    setPlain ("midiOptions", 0.0f);   // to multi: the fade is left alone
+    emptyBlock();
+    EXPECT_FALSE (processor->singleNoteMode);
+    EXPECT_EQ ((float) processor->fadeGain, 1.0f);
+
+    setPlain ("midiOptions", 1.0f);
     EXPECT_EQ ((float) processor->fadeGain, 1.0f);
     emptyBlock();
+    EXPECT_TRUE (processor->singleNoteMode);
     EXPECT_EQ ((float) processor->fadeGain, 0.0f);
     runSilence (100);
     EXPECT_NEAR ((float) processor->fadeGain, 100.0f * 5.0f / 44100.0f, 1e-6f);   // float steps summed
+
+    // A restore is not a switch: the mode is taken as it stands.
+    juce::MemoryBlock single;
+    processor->getStateInformation (single);
+    setPlain ("midiOptions", 0.0f);
+    emptyBlock();
+    runSilence (44100 / 4);
+    ASSERT_EQ ((float) processor->fadeGain, 1.0f);
+
+    processor->setStateInformation (single.getData(), (int) single.getSize());
+    emptyBlock();
+    EXPECT_TRUE (processor->singleNoteMode);
+    EXPECT_EQ ((float) processor->fadeGain, 1.0f);
 }
