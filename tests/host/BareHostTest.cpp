@@ -7,6 +7,8 @@
 #include "HostedPlugin.h"
 #include <gtest/gtest.h>
 #include <climits>
+#include <cstring>
+#include <limits>
 
 using namespace Steinberg;
 
@@ -139,4 +141,33 @@ TEST (BareHost, InputsCountedButNotHandedOverGiveSilence)
 
     // The next well-formed call is processed as ever.
     EXPECT_GT (rmsAfterLatency (*instance, 0.5), 0.3f);
+}
+
+TEST (BareHost, NonFiniteParameterValuesAreRefusedAndEachParameterKeepsItsValue)
+{
+    auto instance = bare::Instance::create();
+    ASSERT_NE (instance, nullptr);
+    auto& controller = instance->controller();
+
+    const auto count = controller.getParameterCount();
+    ASSERT_GT (count, 0);
+    const double nonFinite[] { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity() };
+
+    for (int32 index = 0; index < count; ++index)
+    {
+        Vst::ParameterInfo info {};
+        ASSERT_EQ (controller.getParameterInfo (index, info), kResultTrue);
+        SCOPED_TRACE ("parameter " + juce::String (info.id));
+
+        // Program changes take whole steps: 0 is a value every parameter can hold exactly.
+        ASSERT_EQ (controller.setParamNormalized (info.id, 0.0), kResultTrue);
+        const auto before = controller.getParamNormalized (info.id);
+        for (const auto value : nonFinite)
+        {
+            EXPECT_EQ (controller.setParamNormalized (info.id, value), kInvalidArgument);
+            const auto after = controller.getParamNormalized (info.id);
+            EXPECT_EQ (std::memcmp (&after, &before, sizeof after), 0) << "now " << after;
+        }
+    }
 }

@@ -29,6 +29,7 @@ namespace bare
         Steinberg::Vst::IComponent& component() const noexcept { return *componentPart; }
         Steinberg::Vst::IAudioProcessor& processor() const noexcept { return *processorPart; }
         Steinberg::Vst::IMidiMapping& midiMapping() const noexcept { return *midiMappingPart; }
+        Steinberg::Vst::IEditController& controller() const noexcept { return *controllerPart; }
 
         /** setupProcessing for 32-bit real-time processing at this rate and maximum block. */
         Steinberg::tresult setup (double sampleRate, Steinberg::int32 maxBlockSize);
