@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 namespace busyhost
@@ -69,16 +70,23 @@ namespace busyhost
     }
 
     /** Calls set (parameter, value) with pseudo-random values for every parameter,
-        round after round, as a host's automation lanes would, until stop is set. */
+        round after round, as a host's automation lanes would, until stop is set.
+        Now and then a value is not finite (NaN or an infinity), as a careless
+        host may send: the plug-in must take it without a trace in its sound. */
     template <typename Set>
     void automateUntil (const std::atomic<bool>& stop, const juce::Array<juce::AudioProcessorParameter*>& parameters,
                         Progress& report, Set&& set)
     {
+        const float nonFinite[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                  -std::numeric_limits<float>::infinity() };
         juce::Random random (17);
         while (! stop.load (std::memory_order_relaxed))
         {
             for (auto* p : parameters)
-                set (*p, random.nextFloat());
+            {
+                const int pick = random.nextInt (48);
+                set (*p, pick < 3 ? nonFinite[pick] : random.nextFloat());
+            }
             ++report.rounds;
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
