@@ -14,8 +14,8 @@ using namespace Steinberg;
 
 namespace
 {
-    constexpr double rate = 44100.0;
-    constexpr int latency = 2048;
+    using hosted::rate;
+    using hosted::latency;
 
     juce::AudioBuffer<float> sineBlock (int numSamples, int start)
     {

@@ -12,6 +12,11 @@
 
 namespace hosted
 {
+    /** The rate most host tests run at, and the latency the plug-in reports there
+        (as at any rate up to 48 kHz). */
+    constexpr double rate = 44100.0;
+    constexpr int latency = 2048;
+
     /** The bundle this build made. */
     juce::File bundle();
 

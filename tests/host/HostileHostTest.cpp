@@ -7,8 +7,8 @@
 
 namespace
 {
-    constexpr double rate = 44100.0;
-    constexpr int latency = 2048;
+    using hosted::rate;
+    using hosted::latency;
 
     bool allFinite (const juce::AudioBuffer<float>& buffer)
     {

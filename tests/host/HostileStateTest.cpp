@@ -8,7 +8,7 @@
 
 namespace
 {
-    constexpr double rate = 44100.0;
+    using hosted::rate;
 
     struct Restorable
     {

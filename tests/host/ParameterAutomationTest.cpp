@@ -12,7 +12,7 @@
 
 namespace
 {
-    constexpr double rate = 44100.0;
+    using hosted::rate;
     constexpr int blockSize = 512;
     constexpr int numBlocks = 48;
     constexpr int changeAt = 4;   // the block before which the automation lands

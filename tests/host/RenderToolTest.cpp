@@ -13,8 +13,8 @@
 
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr int latency = 2048;
+    constexpr double toolRate = 48000.0;
+    using hosted::latency;
 
     ChildRun runTool (const juce::StringArray& arguments)
     {
@@ -86,12 +86,12 @@ namespace
     /** A 440 Hz tone, mono, at the rate the tests render at. */
     juce::AudioBuffer<float> sine (int numSamples)
     {
-        return hosted::buffer (signals::sine (440.0, rate, numSamples), 1);
+        return hosted::buffer (signals::sine (440.0, toolRate, numSamples), 1);
     }
 
     void writeSine (const juce::File& file, int numSamples)
     {
-        writeWav (file, sine (numSamples), rate);
+        writeWav (file, sine (numSamples), toolRate);
     }
 
     /** How many samples of the first channel differ at all (bit for bit, not
@@ -261,10 +261,10 @@ namespace
 
 TEST_F (RenderTool, ErrorsSayWhatIsWrongAndLeaveNoOutput)
 {
-    writeWav (folder.getChildFile ("in.wav"), hosted::buffer (signals::sine (440.0, rate, 4800), 1), rate);
+    writeWav (folder.getChildFile ("in.wav"), hosted::buffer (signals::sine (440.0, toolRate, 4800), 1), toolRate);
     folder.getChildFile ("noise.wav").replaceWithText ("this is not audio");
     folder.getChildFile ("noise.mid").replaceWithText ("nor is this MIDI");
-    const auto backwards = waveWithDataBeforeFormat (sine (4800), rate);
+    const auto backwards = waveWithDataBeforeFormat (sine (4800), toolRate);
     folder.getChildFile ("backwards.wav").replaceWithData (backwards.getData(), backwards.getSize());
 
     struct Case { juce::StringArray arguments; const char* message; };
@@ -296,7 +296,7 @@ TEST_F (RenderTool, ErrorsSayWhatIsWrongAndLeaveNoOutput)
 TEST_F (RenderTool, ASignalThatEndsARenderLeavesNoFileBehind)
 {
     // Long enough that the render is still running when the signal comes.
-    writeWav (folder.getChildFile ("in.wav"), hosted::buffer (signals::sine (440.0, rate, (int) (120 * rate)), 2), rate);
+    writeWav (folder.getChildFile ("in.wav"), hosted::buffer (signals::sine (440.0, toolRate, (int) (120 * toolRate)), 2), toolRate);
 
     struct Case { const char* name; int number; };
     const Case cases[] = {
@@ -326,7 +326,7 @@ TEST_F (RenderTool, AReaderOfItsMessagesGoingAwayDoesNotEndTheRender)
 {
     // Progress lines come all through a render longer than five seconds; the
     // pipe closes after the first of them.
-    const int inputLength = (int) (5.5 * rate);
+    const int inputLength = (int) (5.5 * toolRate);
     writeSine (folder.getChildFile ("in.wav"), inputLength);
 
     const auto script = "'" MARROWTIDE_RENDER_TOOL "' '" + path ("in.wav") + "' -o '" + path ("out.wav")
@@ -339,8 +339,8 @@ TEST_F (RenderTool, AReaderOfItsMessagesGoingAwayDoesNotEndTheRender)
 
 TEST_F (RenderTool, RendersAFileShiftedWithOrWithoutItsLatency)
 {
-    const int inputLength = (int) (1.5 * rate);
-    writeWav (folder.getChildFile ("in.wav"), hosted::buffer (signals::sine (440.0, rate, inputLength), 1), rate);
+    const int inputLength = (int) (1.5 * toolRate);
+    writeWav (folder.getChildFile ("in.wav"), hosted::buffer (signals::sine (440.0, toolRate, inputLength), 1), toolRate);
 
     // +5 semitones at the 12-semitone range.
     const juce::StringArray shift { "mainRange=3", "mainWheelPar=0.9166667" };
@@ -357,7 +357,7 @@ TEST_F (RenderTool, RendersAFileShiftedWithOrWithoutItsLatency)
     const auto withLatency = readWav (folder.getChildFile ("full.wav"));
     const auto withoutLatency = readWav (folder.getChildFile ("trimmed.wav"));
     ASSERT_EQ (withLatency.audio.getNumChannels(), 1);
-    EXPECT_EQ (withLatency.sampleRate, rate);
+    EXPECT_EQ (withLatency.sampleRate, toolRate);
     EXPECT_EQ (withLatency.bitsPerSample, 24u);
     EXPECT_EQ (withLatency.audio.getNumSamples(), inputLength + latency);
     EXPECT_EQ (withoutLatency.audio.getNumSamples(), inputLength);
@@ -368,10 +368,10 @@ TEST_F (RenderTool, RendersAFileShiftedWithOrWithoutItsLatency)
     const double expected = 440.0 * signals::toneShiftFactor (5.0, latency);
     const int earlyFrom = latency + 1024;
     const double early = signals::zeroCrossingFrequency (hosted::channel (withLatency.audio, 0), earlyFrom,
-                                                         earlyFrom + (int) (0.1 * rate), rate);
+                                                         earlyFrom + (int) (0.1 * toolRate), toolRate);
     EXPECT_NEAR (signals::cents (early, expected), 0.0, 1.0) << "measured " << early << " Hz";
     const int from = latency + 4096, length = inputLength - from;
-    const double measured = signals::zeroCrossingFrequency (hosted::channel (withLatency.audio, 0), from, from + length, rate);
+    const double measured = signals::zeroCrossingFrequency (hosted::channel (withLatency.audio, 0), from, from + length, toolRate);
     EXPECT_NEAR (signals::cents (measured, expected), 0.0, 1.0) << "measured " << measured << " Hz";
 
     // Trimming drops exactly the latency and changes nothing else.
@@ -387,8 +387,8 @@ TEST_F (RenderTool, RangeAndWheelGivenTogetherBothHold)
 {
     // A range change rescales the wheel to keep its shift; given together on
     // the command line, the wheel value given must still be the one in force.
-    const int inputLength = (int) rate;
-    writeWav (folder.getChildFile ("in.wav"), hosted::buffer (signals::sine (440.0, rate, inputLength), 1), rate);
+    const int inputLength = (int) toolRate;
+    writeWav (folder.getChildFile ("in.wav"), hosted::buffer (signals::sine (440.0, toolRate, inputLength), 1), toolRate);
 
     struct Case { const char* range; const char* wheel; double semitones; };
     const Case cases[] = { { "mainRange=4", "mainWheelPar=1", 12.0 }, { "mainRange=0", "mainWheelPar=0", -1.0 } };
@@ -399,7 +399,7 @@ TEST_F (RenderTool, RangeAndWheelGivenTogetherBothHold)
         ASSERT_EQ (run.exitCode, 0u) << run.output;
         const auto out = readWav (folder.getChildFile ("out.wav"));
         const int from = 4096, length = inputLength - latency - from;
-        const double measured = signals::zeroCrossingFrequency (hosted::channel (out.audio, 0), from, from + length, rate);
+        const double measured = signals::zeroCrossingFrequency (hosted::channel (out.audio, 0), from, from + length, toolRate);
         EXPECT_NEAR (signals::cents (measured, 440.0 * signals::toneShiftFactor (c.semitones, latency)), 0.0, 1.0)
             << "measured " << measured << " Hz";
     }
@@ -407,8 +407,8 @@ TEST_F (RenderTool, RangeAndWheelGivenTogetherBothHold)
 
 TEST_F (RenderTool, MidiFileNotesPlayAtTheirTimes)
 {
-    const int inputLength = (int) (1.5 * rate);
-    writeWav (folder.getChildFile ("in.wav"), hosted::buffer (signals::sine (440.0, rate, inputLength), 2), rate);
+    const int inputLength = (int) (1.5 * toolRate);
+    writeWav (folder.getChildFile ("in.wav"), hosted::buffer (signals::sine (440.0, toolRate, inputLength), 2), toolRate);
 
     // Multi mode; a G above middle C (+7 semitones) from 0.125 s on.
     juce::MidiMessageSequence track;
@@ -429,11 +429,11 @@ TEST_F (RenderTool, MidiFileNotesPlayAtTheirTimes)
     ASSERT_EQ (out.audio.getNumChannels(), 2);
 
     // Silent until the note (plus the note's own start delay of one latency, trimmed here).
-    const int noteAt = (int) (0.125 * rate);
+    const int noteAt = (int) (0.125 * toolRate);
     EXPECT_EQ (signals::peak (hosted::channel (out.audio, 0), 0, noteAt - 64), 0.0f);
-    const int from = noteAt + (int) (rate / 15.0) + 4096, length = (int) (1.0 * rate) - from;
+    const int from = noteAt + (int) (toolRate / 15.0) + 4096, length = (int) (1.0 * toolRate) - from;
     EXPECT_GT (signals::rms (hosted::channel (out.audio, 0), from, from + length), 0.1f);
-    const double measured = signals::zeroCrossingFrequency (hosted::channel (out.audio, 1), from, from + length, rate);
+    const double measured = signals::zeroCrossingFrequency (hosted::channel (out.audio, 1), from, from + length, toolRate);
     EXPECT_NEAR (signals::cents (measured, 440.0 * signals::toneShiftFactor (7.0, latency)), 0.0, 1.0)
         << "measured " << measured << " Hz";
 }
@@ -443,8 +443,8 @@ TEST_F (RenderTool, PitchSnapQuantisesAMidiPitchBendWithNoEditor)
     // A bend that glides up and ends between two semitones, 2.79 above; the
     // wheel follows it quickly (full gravity, no inertia). Snapped, the pitch
     // lands on the whole step below, +2, as an open editor's snap would put it.
-    const int inputLength = (int) (1.5 * rate);
-    writeWav (folder.getChildFile ("in.wav"), hosted::buffer (signals::sine (440.0, rate, inputLength), 1), rate);
+    const int inputLength = (int) (1.5 * toolRate);
+    writeWav (folder.getChildFile ("in.wav"), hosted::buffer (signals::sine (440.0, toolRate, inputLength), 1), toolRate);
     juce::MidiMessageSequence bend;
     for (int i = 0; i <= 8; ++i)
         bend.addEvent (juce::MidiMessage::pitchWheel (1, 8192 + (12000 - 8192) * i / 8), 24.0 * i);
@@ -459,8 +459,8 @@ TEST_F (RenderTool, PitchSnapQuantisesAMidiPitchBendWithNoEditor)
                                     "mainInertiaPar=0", "--trim-latency", "-o", path ("out.wav") });
         ASSERT_EQ (run.exitCode, 0u) << run.output;
         const auto out = readWav (folder.getChildFile ("out.wav"));
-        const int from = (int) (0.5 * rate), to = inputLength - latency;
-        const double measured = signals::zeroCrossingFrequency (hosted::channel (out.audio, 0), from, to, rate);
+        const int from = (int) (0.5 * toolRate), to = inputLength - latency;
+        const double measured = signals::zeroCrossingFrequency (hosted::channel (out.audio, 0), from, to, toolRate);
 
         // On the expected shift within a cent (the hops' own interval error is
         // in toneShiftFactor), and so 79 cents away from the other case's.
@@ -477,9 +477,9 @@ TEST_F (RenderTool, RendersTheDemoWithoutAnInput)
 
     const auto demo = readWav (folder.getChildFile ("demo.wav"));
     EXPECT_EQ (demo.audio.getNumChannels(), 2);
-    EXPECT_EQ (demo.sampleRate, rate);
+    EXPECT_EQ (demo.sampleRate, toolRate);
     EXPECT_TRUE (demo.floatingPoint);
-    EXPECT_GT (demo.audio.getNumSamples(), (int) (3 * rate));
+    EXPECT_GT (demo.audio.getNumSamples(), (int) (3 * toolRate));
     EXPECT_GT (signals::rms (hosted::channel (demo.audio, 0), latency, demo.audio.getNumSamples()), 0.01f);
     EXPECT_EQ (filesInFolder(), (juce::StringArray { "demo.wav" }));
 }
@@ -587,7 +587,7 @@ TEST_F (RenderTool, AFlacRendersWhatItHoldsAndSaysWhenItIsShort)
 {
     // The FLAC's own samples, as float WAV, give the render to expect.
     const int held = 12000;
-    auto flac = flacOf (sine (held), rate);
+    auto flac = flacOf (sine (held), toolRate);
     ASSERT_GT (flac.getSize(), 42u);
     ASSERT_EQ (std::memcmp (flac.getData(), "fLaC", 4), 0);
     ASSERT_TRUE (folder.getChildFile ("sound.flac").replaceWithData (flac.getData(), flac.getSize()));
@@ -599,7 +599,7 @@ TEST_F (RenderTool, AFlacRendersWhatItHoldsAndSaysWhenItIsShort)
         ASSERT_EQ (reader->lengthInSamples, held);
         juce::AudioBuffer<float> samples (1, held);
         reader->read (&samples, 0, held, 0, true, false);
-        writeWav (folder.getChildFile ("sound.wav"), samples, rate);
+        writeWav (folder.getChildFile ("sound.wav"), samples, toolRate);
     }
     const auto reference = runTool ({ path ("sound.wav"), "mainWheelPar=0.75", "-o", path ("reference.wav") });
     ASSERT_EQ (reference.exitCode, 0u) << reference.output;
@@ -611,7 +611,7 @@ TEST_F (RenderTool, AFlacRendersWhatItHoldsAndSaysWhenItIsShort)
     const Case cases[] = {
         { "whole",                    (juce::uint64) held },
         { "claiming 24 h",            0xfffffff0u },
-        { "claiming beyond 32 bits",  ((juce::uint64) 1 << 35) + (juce::uint64) (100 * rate) },
+        { "claiming beyond 32 bits",  ((juce::uint64) 1 << 35) + (juce::uint64) (100 * toolRate) },
     };
     for (auto& c : cases)
     {
@@ -655,7 +655,7 @@ TEST_F (RenderTool, AFileShorterThanItsHeaderClaimsRendersWhatItHolds)
     // what a sound file of just these frames gives, and say it was short.
     const int held = 12000;
     const auto audio = sine (held);
-    const auto sound = waveWithClaimedLength (audio, rate, (juce::uint64) held, false);
+    const auto sound = waveWithClaimedLength (audio, toolRate, (juce::uint64) held, false);
     ASSERT_TRUE (folder.getChildFile ("sound.wav").replaceWithData (sound.getData(), sound.getSize()));
     const auto reference = runTool ({ path ("sound.wav"), "mainWheelPar=0.75", "-o", path ("reference.wav") });
     ASSERT_EQ (reference.exitCode, 0u) << reference.output;
@@ -665,13 +665,13 @@ TEST_F (RenderTool, AFileShorterThanItsHeaderClaimsRendersWhatItHolds)
 
     struct Case { const char* name; const char* file; juce::MemoryBlock bytes; juce::uint64 claimedFrames; };
     const Case cases[] = {
-        { "cut off while written", "damaged.wav", waveWithClaimedLength (audio, rate, (juce::uint64) rate, false),
-          (juce::uint64) rate },
-        { "a RIFF header claiming 12 h", "damaged.wav", waveWithClaimedLength (audio, rate, 0x7ffffff0u, false),
+        { "cut off while written", "damaged.wav", waveWithClaimedLength (audio, toolRate, (juce::uint64) toolRate, false),
+          (juce::uint64) toolRate },
+        { "a RIFF header claiming 12 h", "damaged.wav", waveWithClaimedLength (audio, toolRate, 0x7ffffff0u, false),
           0x7ffffff0u },
         { "an RF64 header claiming 100 h", "damaged.wav",
-          waveWithClaimedLength (audio, rate, (juce::uint64) (100 * 3600 * rate), true),
-          (juce::uint64) (100 * 3600 * rate) },
+          waveWithClaimedLength (audio, toolRate, (juce::uint64) (100 * 3600 * toolRate), true),
+          (juce::uint64) (100 * 3600 * toolRate) },
         // A frame count that reads as -1 when taken as signed.
         { "an AIFF-C header claiming 0xffffffff frames", "damaged.aif", aiffcWithFrameCount (audio, 0xffffffffu),
           0xffffffffu },
@@ -696,7 +696,7 @@ TEST_F (RenderTool, AFileShorterThanItsHeaderClaimsRendersWhatItHolds)
 
 TEST_F (RenderTool, TwoHundredThousandMidiEventsAtOneInstantLoadInOrder)
 {
-    const int inputLength = (int) (0.5 * rate);
+    const int inputLength = (int) (0.5 * toolRate);
     writeSine (folder.getChildFile ("in.wav"), inputLength);
 
     // At one instant a G above middle C is struck, then 199,999 key pressures
@@ -729,7 +729,7 @@ TEST_F (RenderTool, TwoHundredThousandMidiEventsAtOneInstantLoadInOrder)
 TEST_F (RenderTool, ProgressIsOneLineOnATerminalAndAtMostEveryTenthInALog)
 {
     // Progress shows for inputs longer than five seconds.
-    writeSine (folder.getChildFile ("in.wav"), (int) (5.5 * rate));
+    writeSine (folder.getChildFile ("in.wav"), (int) (5.5 * toolRate));
 
     // Into a pipe: lines of their own, 10 % apart at least, ending at 100 %.
     const auto logged = runTool ({ path ("in.wav"), "-o", path ("out.wav") });

@@ -12,7 +12,7 @@
 
 namespace
 {
-    constexpr double rate = 44100.0;
+    using hosted::rate;
     constexpr int markerHeight = 777;
     // About 40 s in the optimised test build with JUCE's debug checks.
     constexpr int numCases = 60000;

@@ -7,7 +7,7 @@
 
 namespace
 {
-    constexpr double rate = 44100.0;
+    using hosted::rate;
     constexpr int latency44k = 2048;
 
     std::unique_ptr<juce::AudioPluginInstance> makeInstance (double sampleRate = rate)
