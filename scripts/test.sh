@@ -7,7 +7,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+SECONDS=0
 scripts/deps.sh
+echo "Packages: ${SECONDS} s"
+SECONDS=0
 
 build=${MARROWTIDE_TEST_BUILD:-build/test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMARROWTIDE_DEBUG_CHECKS=ON
@@ -22,11 +25,14 @@ if ! "$display" ctest --output-on-failure --timeout 900 -j "$(nproc)"; then
     "$display" ctest --rerun-failed --output-on-failure --timeout 900 -V || true
     failed=1
 fi
+echo "Linux stage: ${SECONDS} s"
+SECONDS=0
 
 # The Windows module: cross-built in its own tree and tested under Wine, its
 # renders compared with this Linux build's.
 cd "$root"
 MARROWTIDE_LINUX_BUILD="$(realpath -m "$build")" scripts/test-windows.sh || failed=1
+echo "Windows stage: ${SECONDS} s"
 
 if [ "${MARROWTIDE_SKIP_SANITIZERS:-0}" != 1 ]; then
     scripts/test-sanitizers.sh || failed=1
