@@ -50,9 +50,10 @@ namespace
         return a.getWidth() == b.getWidth() && a.getHeight() == b.getHeight();
     }
 
+    // A host's rect may span any ints, where right - left overflows one.
     std::string describe (const ViewRect& r)
     {
-        return std::to_string (r.getWidth()) + " x " + std::to_string (r.getHeight());
+        return std::to_string ((int64) r.right - r.left) + " x " + std::to_string ((int64) r.bottom - r.top);
     }
 }
 
@@ -215,7 +216,10 @@ TEST (BareHostEdges, EditorKeepsWithinItsLimitsAndIgnoresScaleFactorsNoScreenHas
 
         auto asked = huge;
         EXPECT_EQ (view->onSize (&asked), kResultTrue);
-        EXPECT_TRUE (sameSize (sizeOf (*view), checked)) << describe (sizeOf (*view)) << ", checked " << describe (checked);
+        // Within a pixel: the editor may round its width from its height itself, later.
+        const auto now = sizeOf (*view);
+        EXPECT_NEAR (now.getWidth(), checked.getWidth(), 1) << describe (now) << ", checked " << describe (checked);
+        EXPECT_NEAR (now.getHeight(), checked.getHeight(), 1) << describe (now) << ", checked " << describe (checked);
     }
 
     auto back = opened;

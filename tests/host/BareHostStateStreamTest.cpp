@@ -35,7 +35,8 @@ namespace
     bare::Stream over (const juce::MemoryBlock& bytes, bool sizeable, int32 chunk)
     {
         bare::Stream stream;
-        stream.bytes = bytes;
+        if (! bytes.isEmpty())   // (JUCE's copy of an empty block passes memcpy a null pointer)
+            stream.bytes = bytes;
         stream.sizeable = sizeable;
         stream.chunk = chunk;
         return stream;

@@ -236,7 +236,8 @@ namespace bare
 
         const auto available = juce::jmin (bytes.getSize(), failAt) - juce::jmin (position, bytes.getSize());
         const auto count = (int32) juce::jmin ((size_t) juce::jmax (0, juce::jmin (numBytes, chunk)), available);
-        std::memcpy (buffer, static_cast<const char*> (bytes.getData()) + position, (size_t) count);
+        if (count > 0)
+            std::memcpy (buffer, static_cast<const char*> (bytes.getData()) + position, (size_t) count);
         position += (size_t) count;
 
         if (numBytesRead != nullptr)
