@@ -1,12 +1,13 @@
 #include "StateAcceptance.h"
 #include "PluginProcessor.h"
 
-bool marrowtide::acceptedLastState (const juce::AudioProcessor& processor) noexcept
+bool marrowtide::restoreState (juce::AudioProcessor& processor, const void* data, int sizeInBytes)
 {
-    // Another processor cannot say: it keeps the wrapper's usual behaviour.
-    if (auto* ours = dynamic_cast<const MarrowtideAudioProcessor*> (&processor))
-        return ours->acceptedLastState();
+    if (auto* ours = dynamic_cast<MarrowtideAudioProcessor*> (&processor))
+        return ours->restoreState (data, sizeInBytes);
 
+    // Another processor cannot say: it keeps the wrapper's usual behaviour.
+    processor.setStateInformation (data, sizeInBytes);
     return true;
 }
 

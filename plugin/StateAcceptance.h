@@ -6,10 +6,11 @@ namespace juce { class AudioProcessor; }
 
 namespace marrowtide
 {
-    /** Whether the plug-in took the last state handed to its setStateInformation
-        (which returns nothing). The VST3 wrapper applies its own part of a state,
-        the bypass, only then: a state the plug-in refuses changes nothing. */
-    bool acceptedLastState (const juce::AudioProcessor& processor) noexcept;
+    /** Hands a state to the plug-in (its setStateInformation, which returns
+        nothing) and answers whether the plug-in took it. The VST3 wrapper applies
+        its own part of a state, the bypass, and tells the host the state was
+        loaded only then: a state the plug-in refuses changes nothing. */
+    bool restoreState (juce::AudioProcessor& processor, const void* data, int sizeInBytes);
 
     /** The largest state in bytes the plug-in takes: the wrapper refuses a larger
         one as soon as it has read that much, before restoring any of it. */

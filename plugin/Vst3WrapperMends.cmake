@@ -1,5 +1,6 @@
 # JUCE 7.0.5's VST3 wrapper trusts what hosts and saved states hand it: sizes
-# and offsets inside a state, the length of a block, the size of a sysex event.
+# and offsets inside a state, the length of a block, the size of a sysex event,
+# indices, text and editor sizes, and the streams states come through.
 # A damaged project or an odd host then makes it read or write outside its
 # buffers and crash the host. The module is built from a copy of the wrapper
 # and of the VST3 helpers it shares with JUCE's hosting, mended by the
@@ -15,7 +16,8 @@ marrowtide_patch_juce_copy("${_mendedRoot}"
     FILES "${_wrapperFile}" "juce_audio_processors/format_types/juce_VST3Common.h"
     PATCHES "${CMAKE_CURRENT_SOURCE_DIR}/vst3-wrapper.patch" "${CMAKE_CURRENT_SOURCE_DIR}/vst3-common.patch"
             "${CMAKE_CURRENT_SOURCE_DIR}/vst3-host-calls.patch" "${CMAKE_CURRENT_SOURCE_DIR}/vst3-state-bounds.patch"
-            "${CMAKE_CURRENT_SOURCE_DIR}/vst3-non-finite-values.patch" "${CMAKE_CURRENT_SOURCE_DIR}/vst3-daw-hosts.patch")
+            "${CMAKE_CURRENT_SOURCE_DIR}/vst3-non-finite-values.patch"
+            "${CMAKE_CURRENT_SOURCE_DIR}/vst3-host-edges.patch" "${CMAKE_CURRENT_SOURCE_DIR}/vst3-daw-hosts.patch")
 
 # The module compiles the mended wrapper in place of JUCE's own translation
 # unit; the wrapper asks the plug-in through StateAcceptance.h, found here.

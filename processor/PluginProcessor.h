@@ -51,8 +51,8 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
-    /** Whether the last setStateInformation took its block (a refused one changed nothing). */
-    bool acceptedLastState() const noexcept { return stateAccepted; }
+    /** setStateInformation, answering whether it took the block (a refused one changes nothing). */
+    bool restoreState (const void* data, int sizeInBytes);
     /** The largest state in bytes that setStateInformation takes. Ours are well
         under a kilobyte; a block this large is damaged, and refusing it unread
         keeps the XML reader away from texts big enough to take it minutes (its
@@ -186,7 +186,6 @@ private:
         a range parameter (one at a time, as the parameter's own writes are). */
     Relaxed<double> requestedRange[2] { -1.0, -1.0 };
 
-    Relaxed<bool> stateAccepted { false };       // restore writes; the VST3 wrapper reads after it
     static float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 
     // Looked up once here rather than by ID in every block.

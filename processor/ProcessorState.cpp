@@ -186,11 +186,15 @@ void MarrowtideAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void MarrowtideAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = readStateXml (data, sizeInBytes);
-    stateAccepted = xml != nullptr && xml->hasTagName (stateTag);
+    restoreState (data, sizeInBytes);
+}
 
-    if (! stateAccepted)
-        return;
+bool MarrowtideAudioProcessor::restoreState (const void* data, int sizeInBytes)
+{
+    const auto xml = readStateXml (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (stateTag))
+        return false;
 
     uiHeight = xml->getIntAttribute (heightAttribute);
     sizeChanged = true;
@@ -212,6 +216,7 @@ void MarrowtideAudioProcessor::setStateInformation (const void* data, int sizeIn
     resizeEditorAfterRestore (height != 0 ? height : defaultEditorHeight);
 
     askWheelsFromParameters();
+    return true;
 }
 
 void MarrowtideAudioProcessor::resizeEditorAfterRestore (int height)

@@ -237,6 +237,19 @@ namespace bare
         return processorPart->setBusArrangements (&input, 1, &output, 1);
     }
 
+    IPluginFactory& Instance::factory() const noexcept
+    {
+        return *module->factory;
+    }
+
+    juce::MemoryBlock Instance::componentState()
+    {
+        Stream stream;
+        if (componentPart->getState (&stream) != kResultOk)
+            return {};
+        return stream.bytes;
+    }
+
     tresult Instance::setup (double sampleRate, int32 maxBlockSize)
     {
         Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, maxBlockSize, sampleRate };
@@ -317,5 +330,80 @@ namespace bare
             if (guards.findMinMax (c, 0, numSamples) != juce::Range<float> (untouched, untouched))
                 return false;
         return true;
+    }
+
+    tresult PLUGIN_API Stream::queryInterface (const TUID iid, void** obj)
+    {
+        if (FUnknownPrivate::iidEqual (iid, FUnknown::iid) || FUnknownPrivate::iidEqual (iid, IBStream::iid))
+            *obj = static_cast<IBStream*> (this);
+        else if (sizeable && FUnknownPrivate::iidEqual (iid, ISizeableStream::iid))
+            *obj = static_cast<ISizeableStream*> (this);
+        else
+        {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+
+        addRef();
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API Stream::read (void* buffer, int32 numBytes, int32* numBytesRead)
+    {
+        if (numBytesRead != nullptr)
+            *numBytesRead = 0;
+        if (position >= failAt)
+            return kResultFalse;
+
+        const auto available = juce::jmin (bytes.getSize(), failAt) - juce::jmin (position, bytes.getSize());
+        const auto count = (int32) juce::jmin ((size_t) juce::jmax (0, juce::jmin (numBytes, chunk)), available);
+        if (count > 0)
+            std::memcpy (buffer, static_cast<const char*> (bytes.getData()) + position, (size_t) count);
+        position += (size_t) count;
+
+        if (numBytesRead != nullptr)
+            *numBytesRead = overReport > 0 && count > 0 ? (int32) std::min<int64> (INT32_MAX, (int64) numBytes + overReport) : count;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API Stream::write (void* buffer, int32 numBytes, int32* numBytesWritten)
+    {
+        if (numBytes < 0)
+            return kInvalidArgument;
+        bytes.append (buffer, (size_t) numBytes);
+        position = bytes.getSize();
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = numBytes;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API Stream::seek (int64 pos, int32 mode, int64* result)
+    {
+        const auto base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? (int64) position : (int64) bytes.getSize();
+        if (base + pos < 0)
+            return kResultFalse;
+        position = (size_t) (base + pos);
+        if (result != nullptr)
+            *result = (int64) position;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API Stream::tell (int64* pos)
+    {
+        if (pos != nullptr)
+            *pos = (int64) position;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API Stream::getStreamSize (int64& size)
+    {
+        size = (int64) bytes.getSize();
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API Stream::setStreamSize (int64 size)
+    {
+        bytes.setSize ((size_t) juce::jmax ((int64) 0, size), true);
+        return kResultOk;
     }
 }

@@ -5,6 +5,7 @@
 // controllers outside MIDI's range, absurd block sizes, bus arrays missing).
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -88,6 +89,37 @@ namespace bare
         std::vector<Queue> queues;
     };
 
+    /** A host's state stream over bytes, read the ways a host's stream may
+        answer: at most `chunk` bytes a read (the interface allows short reads),
+        telling its size (ISizeableStream) or not, failing once `failAt` bytes
+        have been read, or reporting `overReport` bytes more than it was asked
+        for (while writing only what it has). Writes append. Lives on the test's
+        stack: its reference count is kept but never deletes it. */
+    class Stream : public Steinberg::IBStream, public Steinberg::ISizeableStream
+    {
+    public:
+        juce::MemoryBlock bytes;
+        bool sizeable = true;
+        Steinberg::int32 chunk = std::numeric_limits<Steinberg::int32>::max();
+        size_t failAt = std::numeric_limits<size_t>::max();
+        Steinberg::int32 overReport = 0;
+
+        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
+        Steinberg::uint32 PLUGIN_API addRef() override { return ++references; }
+        Steinberg::uint32 PLUGIN_API release() override { return --references; }
+
+        Steinberg::tresult PLUGIN_API read (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override;
+        Steinberg::tresult PLUGIN_API write (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesWritten) override;
+        Steinberg::tresult PLUGIN_API seek (Steinberg::int64 pos, Steinberg::int32 mode, Steinberg::int64* result) override;
+        Steinberg::tresult PLUGIN_API tell (Steinberg::int64* pos) override;
+        Steinberg::tresult PLUGIN_API getStreamSize (Steinberg::int64& size) override;
+        Steinberg::tresult PLUGIN_API setStreamSize (Steinberg::int64 size) override;
+
+    private:
+        size_t position = 0;
+        Steinberg::uint32 references = 1;
+    };
+
     /** One instance of the module's plug-in: its component (IComponent,
         IAudioProcessor) and edit controller (IEditController, IMidiMapping),
         initialised with a host context and connected to each other, as a host
@@ -108,6 +140,11 @@ namespace bare
 
         /** The ID of the controller's parameter with this title; kNoParamId if there is none. */
         Steinberg::Vst::ParamID parameterID (const juce::String& title) const;
+
+        Steinberg::IPluginFactory& factory() const noexcept;
+
+        /** The component's state as getState writes it; empty when it fails. */
+        juce::MemoryBlock componentState();
 
         /** setupProcessing for 32-bit real-time processing at this rate and maximum block. */
         Steinberg::tresult setup (double sampleRate, Steinberg::int32 maxBlockSize);
