@@ -17,7 +17,7 @@ marrowtide_patch_juce_copy("${_mendedRoot}"
     PATCHES "${CMAKE_CURRENT_SOURCE_DIR}/vst3-wrapper.patch" "${CMAKE_CURRENT_SOURCE_DIR}/vst3-common.patch"
             "${CMAKE_CURRENT_SOURCE_DIR}/vst3-host-calls.patch" "${CMAKE_CURRENT_SOURCE_DIR}/vst3-state-bounds.patch"
             "${CMAKE_CURRENT_SOURCE_DIR}/vst3-non-finite-values.patch"
-            "${CMAKE_CURRENT_SOURCE_DIR}/vst3-host-edges.patch")
+            "${CMAKE_CURRENT_SOURCE_DIR}/vst3-host-edges.patch" "${CMAKE_CURRENT_SOURCE_DIR}/vst3-daw-hosts.patch")
 
 # The module compiles the mended wrapper in place of JUCE's own translation
 # unit; the wrapper asks the plug-in through StateAcceptance.h, found here.

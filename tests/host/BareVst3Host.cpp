@@ -16,6 +16,62 @@ using namespace Steinberg;
 
 namespace bare
 {
+    std::vector<ComponentHandler::Call> ComponentHandler::calls() const
+    {
+        const std::lock_guard<std::mutex> guard { lock };
+        return recorded;
+    }
+
+    void ComponentHandler::clear()
+    {
+        const std::lock_guard<std::mutex> guard { lock };
+        recorded.clear();
+    }
+
+    void ComponentHandler::record (Call call)
+    {
+        const std::lock_guard<std::mutex> guard { lock };
+        recorded.push_back (call);
+    }
+
+    tresult ComponentHandler::beginEdit (Vst::ParamID id)                    { record ({ Kind::begin, id, 0.0 }); return kResultOk; }
+    tresult ComponentHandler::performEdit (Vst::ParamID id, Vst::ParamValue v) { record ({ Kind::perform, id, v }); return kResultOk; }
+    tresult ComponentHandler::endEdit (Vst::ParamID id)                      { record ({ Kind::end, id, 0.0 }); return kResultOk; }
+    tresult ComponentHandler::restartComponent (int32 flags)                 { record ({ Kind::restart, 0, (double) flags }); return kResultOk; }
+
+    tresult ComponentHandler::queryInterface (const TUID queried, void** object)
+    {
+        if (FUnknownPrivate::iidEqual (queried, Vst::IComponentHandler::iid) || FUnknownPrivate::iidEqual (queried, FUnknown::iid))
+        {
+            *object = this;
+            return kResultOk;
+        }
+
+        *object = nullptr;
+        return kNoInterface;
+    }
+
+    ParameterChanges::ParameterChanges (std::vector<std::pair<Vst::ParamID, double>> changes)
+    {
+        for (const auto& [id, value] : changes)
+            queues.emplace_back (id, value);
+    }
+
+    Vst::IParamValueQueue* ParameterChanges::getParameterData (int32 index)
+    {
+        return index >= 0 && index < (int32) queues.size() ? &queues[(size_t) index] : nullptr;
+    }
+
+    tresult ParameterChanges::Queue::getPoint (int32 index, int32& offset, Vst::ParamValue& point)
+    {
+        if (index != 0)
+            return kResultFalse;
+
+        offset = 0;
+        point = value;
+        return kResultTrue;
+    }
+
     /** The module opened and entered, with its factory; left and closed again last. */
     struct Instance::Module
     {
@@ -123,6 +179,9 @@ namespace bare
             || instance->controllerPart->initialize (instance->hostContext.get()) != kResultOk)
             return nullptr;
 
+        instance->componentHandler = std::make_unique<ComponentHandler>();
+        instance->controllerPart->setComponentHandler (instance->componentHandler.get());
+
         instance->midiMappingPart = query<Vst::IMidiMapping> (instance->controllerPart);
         instance->componentConnection = query<Vst::IConnectionPoint> (instance->componentPart);
         instance->controllerConnection = query<Vst::IConnectionPoint> (instance->controllerPart);
@@ -159,6 +218,23 @@ namespace bare
         controllerPart = nullptr;
         processorPart = nullptr;
         componentPart = nullptr;
+    }
+
+    Vst::ParamID Instance::parameterID (const juce::String& title) const
+    {
+        for (int32 i = 0; i < controllerPart->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+            if (controllerPart->getParameterInfo (i, info) == kResultTrue
+                && juce::String (juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*) info.title)) == title)
+                return info.id;
+        }
+        return Vst::kNoParamId;
+    }
+
+    tresult Instance::arrange (Vst::SpeakerArrangement input, Vst::SpeakerArrangement output)
+    {
+        return processorPart->setBusArrangements (&input, 1, &output, 1);
     }
 
     IPluginFactory& Instance::factory() const noexcept
@@ -209,6 +285,51 @@ namespace bare
         data.inputs = withInputArray ? &inputBus : nullptr;
         data.outputs = &outputBus;
         return processorPart->process (data);
+    }
+
+    bool Instance::process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
+                            Vst::IParameterChanges* changes)
+    {
+        // Each bus's channel array ends in one more channel, a guard the plug-in must not touch.
+        constexpr float untouched = 1234.5f;
+        const int numSamples = output.getNumSamples();
+        juce::AudioBuffer<float> inputCopy (input), guards (2, numSamples);
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (guards.getWritePointer (c), untouched, numSamples);
+
+        const auto channelArray = [&] (juce::AudioBuffer<float>& buffer, int guard)
+        {
+            std::vector<float*> channels;
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                channels.push_back (buffer.getWritePointer (c));
+            channels.push_back (guards.getWritePointer (guard));
+            return channels;
+        };
+
+        auto inputChannels = channelArray (inputCopy, 0), outputChannels = channelArray (output, 1);
+        Vst::AudioBusBuffers inputBus {}, outputBus {};
+        inputBus.numChannels = inputCopy.getNumChannels();
+        inputBus.channelBuffers32 = inputChannels.data();
+        outputBus.numChannels = output.getNumChannels();
+        outputBus.channelBuffers32 = outputChannels.data();
+
+        Vst::ProcessData data {};
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = numSamples;
+        data.numInputs = 1;
+        data.numOutputs = 1;
+        data.inputs = &inputBus;
+        data.outputs = &outputBus;
+        data.inputParameterChanges = changes;
+
+        if (processorPart->process (data) != kResultTrue)
+            return false;
+
+        for (int c = 0; c < 2; ++c)
+            if (guards.findMinMax (c, 0, numSamples) != juce::Range<float> (untouched, untouched))
+                return false;
+        return true;
     }
 
     tresult PLUGIN_API Stream::queryInterface (const TUID iid, void** obj)

@@ -7,6 +7,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
@@ -16,6 +19,76 @@ namespace Steinberg::Vst { class HostApplication; }
 
 namespace bare
 {
+    /** The host's side of the edit controller: records every call the plug-in
+        makes on it, from whichever thread it makes it. */
+    class ComponentHandler : public Steinberg::Vst::IComponentHandler
+    {
+    public:
+        enum class Kind { begin, perform, end, restart };
+
+        struct Call
+        {
+            Kind kind;
+            Steinberg::Vst::ParamID id;   // 0 for a restart
+            double value;                 // the flags for a restart
+        };
+
+        /** The calls so far, in order. */
+        std::vector<Call> calls() const;
+        void clear();
+
+        Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID id) override;
+        Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
+        Steinberg::tresult PLUGIN_API endEdit (Steinberg::Vst::ParamID id) override;
+        Steinberg::tresult PLUGIN_API restartComponent (Steinberg::int32 flags) override;
+
+        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID queried, void** object) override;
+        // Owned by the instance, which outlives every reference the plug-in keeps.
+        Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+        Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    private:
+        void record (Call call);
+
+        mutable std::mutex lock;
+        std::vector<Call> recorded;
+    };
+
+    /** Parameter changes for one process call: one point per parameter, at the block's start. */
+    class ParameterChanges : public Steinberg::Vst::IParameterChanges
+    {
+    public:
+        explicit ParameterChanges (std::vector<std::pair<Steinberg::Vst::ParamID, double>> changes);
+
+        Steinberg::int32 PLUGIN_API getParameterCount() override { return (Steinberg::int32) queues.size(); }
+        Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData (Steinberg::int32 index) override;
+        Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData (const Steinberg::Vst::ParamID&, Steinberg::int32&) override { return nullptr; }
+
+        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void**) override { return Steinberg::kNoInterface; }
+        Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+        Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    private:
+        struct Queue : public Steinberg::Vst::IParamValueQueue
+        {
+            Queue (Steinberg::Vst::ParamID idIn, double valueIn) : id (idIn), value (valueIn) {}
+
+            Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+            Steinberg::int32 PLUGIN_API getPointCount() override { return 1; }
+            Steinberg::tresult PLUGIN_API getPoint (Steinberg::int32 index, Steinberg::int32& offset, Steinberg::Vst::ParamValue& point) override;
+            Steinberg::tresult PLUGIN_API addPoint (Steinberg::int32, Steinberg::Vst::ParamValue, Steinberg::int32&) override { return Steinberg::kResultFalse; }
+
+            Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void**) override { return Steinberg::kNoInterface; }
+            Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+            Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+            Steinberg::Vst::ParamID id;
+            double value;
+        };
+
+        std::vector<Queue> queues;
+    };
+
     /** A host's state stream over bytes, read the ways a host's stream may
         answer: at most `chunk` bytes a read (the interface allows short reads),
         telling its size (ISizeableStream) or not, failing once `failAt` bytes
@@ -62,6 +135,12 @@ namespace bare
         Steinberg::Vst::IAudioProcessor& processor() const noexcept { return *processorPart; }
         Steinberg::Vst::IMidiMapping& midiMapping() const noexcept { return *midiMappingPart; }
         Steinberg::Vst::IEditController& controller() const noexcept { return *controllerPart; }
+        /** The component handler the controller was given, with what it was told. */
+        ComponentHandler& handler() const noexcept { return *componentHandler; }
+
+        /** The ID of the controller's parameter with this title; kNoParamId if there is none. */
+        Steinberg::Vst::ParamID parameterID (const juce::String& title) const;
+
         Steinberg::IPluginFactory& factory() const noexcept;
 
         /** The component's state as getState writes it; empty when it fails. */
@@ -73,9 +152,19 @@ namespace bare
         /** Switches on the stereo input and output, activates the component and starts processing. */
         bool start();
 
+        /** setBusArrangements with one input and one output bus of these arrangements;
+            before start, as hosts call it. */
+        Steinberg::tresult arrange (Steinberg::Vst::SpeakerArrangement input, Steinberg::Vst::SpeakerArrangement output);
+
         /** One process call on stereo buffers of equal length, in place on
             `output` (which enters holding the input); `inputs` as the host hands them. */
         Steinberg::tresult process (juce::AudioBuffer<float>& output, Steinberg::int32 numInputs, bool withInputArray);
+
+        /** One process call on one input and one output bus holding as many
+            channels as these buffers do, whatever the arrangement. False when the
+            call failed or the plug-in wrote past the channels the host handed it. */
+        bool process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
+                      Steinberg::Vst::IParameterChanges* changes = nullptr);
 
     private:
         struct Module;
@@ -86,6 +175,7 @@ namespace bare
             Owned here and outliving the parts, whatever references they keep
             (its count of them is left alone, so it never deletes itself). */
         std::unique_ptr<Steinberg::Vst::HostApplication> hostContext;
+        std::unique_ptr<ComponentHandler> componentHandler;
         Steinberg::IPtr<Steinberg::Vst::IComponent> componentPart;
         Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> processorPart;
         Steinberg::IPtr<Steinberg::Vst::IEditController> controllerPart;
