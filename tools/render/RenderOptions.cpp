@@ -35,12 +35,24 @@ namespace
         return ids.joinIntoString (", ");
     }
 
-    /** The files of the bundle to load (the bundle itself when it is a file). */
+    /** The files of the bundle to load (the bundle itself when it is a file).
+        A folder of more files than any bundle holds (--plugin / by mistake) is
+        not walked to its end: nothing is written unless the bundle loads. */
     juce::Array<juce::File> filesOfBundle (const juce::File& bundle)
     {
         if (! bundle.isDirectory())
             return { bundle };
-        return bundle.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::noCycles);
+
+        constexpr int mostFilesOfABundle = 10000;
+        juce::Array<juce::File> files;
+        for (const auto& entry : juce::RangedDirectoryIterator (bundle, true, "*", juce::File::findFiles,
+                                                                juce::File::FollowSymlinks::noCycles))
+        {
+            files.add (entry.getFile());
+            if (files.size() == mostFilesOfABundle)
+                break;
+        }
+        return files;
     }
 
     /** The output must name none of the files the render reads, under any spelling. */
