@@ -238,13 +238,15 @@ TEST (WindowsRenderTool, TakesFileNamesThatAreNotAscii)
 
     const auto folder = juce::File::createTempFile ("marrowtide-windows-names");
     ASSERT_TRUE (folder.createDirectory());
-    const auto input = folder.getChildFile (juce::String::fromUTF8 ("café.wav"));
+    // Greek lies outside the ANSI code page that a narrow argv would pass through.
+    const auto input = folder.getChildFile (juce::String::fromUTF8 ("café καφές.wav"));
     const auto output = folder.getChildFile (juce::String::fromUTF8 ("née.wav"));
     writeWav (input, hosted::buffer (signals::sine (440.0, 48000.0, 4800)), 48000.0);
 
     const auto run = runChild ({ wineRun.getFullPathName(), windowsTool.getFullPathName(), windowsPath (input),
                                  "--plugin", windowsPath (windowsBundle), "-o", windowsPath (output) });
     EXPECT_EQ (run.exitCode, 0u) << run.output;
+    EXPECT_TRUE (run.output.contains ("Rendered " + windowsPath (input))) << run.output;
     EXPECT_TRUE (run.output.contains ("Output: " + windowsPath (output))) << run.output;
     EXPECT_GT (readWav (output).getNumSamples(), 4800);
     juce::StringArray names;
