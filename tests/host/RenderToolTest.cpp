@@ -557,10 +557,19 @@ TEST_F (RenderTool, AnOutputThatNamesTheMidiFileOrThePlugInIsRefused)
     ASSERT_TRUE (folder.getChildFile (module).existsAsFile());
     ASSERT_EQ (::link (path (module).toRawUTF8(), path ("module-link.so").toRawUTF8()), 0);
 
+    // A file written over or replaced changes its inode, size or time (cheaper
+    // than reading the module's megabytes at every case).
+    auto identity = [] (const juce::File& file)
+    {
+        struct stat status {};
+        ::stat (file.getFullPathName().toRawUTF8(), &status);
+        return juce::String ((juce::int64) status.st_ino) + " " + juce::String ((juce::int64) status.st_size) + " "
+               + juce::String ((juce::int64) status.st_mtim.tv_sec) + "." + juce::String (status.st_mtim.tv_nsec);
+    };
     const std::vector<juce::File> inputs { folder.getChildFile ("notes.mid"), folder.getChildFile (module) };
-    std::vector<juce::MemoryBlock> before;
+    std::vector<juce::String> before;
     for (auto& file : inputs)
-        before.push_back (bytesOf (file));
+        before.push_back (identity (file));
 
     struct Case { const char* output; const char* message; };
     const Case cases[] = {
@@ -582,7 +591,7 @@ TEST_F (RenderTool, AnOutputThatNamesTheMidiFileOrThePlugInIsRefused)
         EXPECT_EQ (run.exitCode, 2u) << "not the exit code of the input's refusal";
         EXPECT_TRUE (run.output.contains (c.message)) << run.output;
         for (size_t i = 0; i < inputs.size(); ++i)
-            EXPECT_TRUE (bytesOf (inputs[i]) == before[i]) << inputs[i].getFullPathName();
+            EXPECT_EQ (identity (inputs[i]), before[i]) << inputs[i].getFullPathName();
         EXPECT_EQ (filesInFolder(),
                    (juce::StringArray { "Marrowtide.vst3", "in.wav", "link.mid", "module-link.so", "notes.mid", "sub" }));
     }
