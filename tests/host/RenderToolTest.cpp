@@ -6,8 +6,11 @@
 #include "WavFiles.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -233,6 +236,26 @@ namespace
         ASSERT_TRUE (midiFile.writeTo (stream));
     }
 
+    /** A file name as the bytes of this source file spell it (UTF-8). */
+    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+
+    juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
+
+    /** The names in a folder, hidden ones too, sorted. */
+    juce::StringArray namesIn (const juce::File& folder)
+    {
+        juce::StringArray names;
+        for (auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+            names.add (f.getFileName());
+        names.sort (false);
+        return names;
+    }
+
     /** A scratch folder per test, removed afterwards. */
     class RenderTool : public ::testing::Test
     {
@@ -244,16 +267,20 @@ namespace
         }
         void TearDown() override { folder.deleteRecursively(); }
 
-        juce::StringArray filesInFolder() const
+        juce::StringArray filesInFolder() const { return namesIn (folder); }
+
+        /** The size of in.wav rendered, as a write failure's limits are set from it. */
+        juce::int64 sizeOfARender() const
         {
-            juce::StringArray names;
-            for (auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
-                names.add (f.getFileName());
-            names.sort (false);
-            return names;
+            const auto file = folder.getChildFile ("whole.wav");
+            const auto run = runTool ({ path ("in.wav"), "-o", file.getFullPathName() });
+            EXPECT_EQ (run.exitCode, 0u) << run.output;
+            const auto size = file.getSize();
+            file.deleteFile();
+            return size;
         }
 
-        juce::String path (const char* name) const { return folder.getChildFile (name).getFullPathName(); }
+        juce::String path (const char* name) const { return folder.getChildFile (utf8 (name)).getFullPathName(); }
 
         juce::File folder;
     };
@@ -311,7 +338,7 @@ TEST_F (RenderTool, ASignalThatEndsARenderLeavesNoFileBehind)
         // (no core file from the signals that would leave one).
         const auto script = "ulimit -c 0; cd '" + folder.getFullPathName() + "' || exit 1; "
                             "'" MARROWTIDE_RENDER_TOOL "' in.wav -o out.wav 2>/dev/null & pid=$!; "
-                            "for i in $(seq 400); do ls | grep -q '^out_temp' && break; sleep 0.025; done; "
+                            "for i in $(seq 400); do ls -A | grep -q '^\\.mt' && break; sleep 0.025; done; "
                             "kill -" + juce::String (c.number) + " $pid; wait $pid; echo \"exit $?\"";
         juce::ChildProcess shell;
         ASSERT_TRUE (shell.start (juce::StringArray { "/bin/sh", "-c", script }));
@@ -512,6 +539,204 @@ TEST_F (RenderTool, AnOutputThatIsTheInputUnderAnotherNameIsRefused)
         EXPECT_EQ (filesInFolder(), (juce::StringArray { "hard.wav", "in.wav", "link.wav", "sub" }));
     }
     previous.setAsCurrentWorkingDirectory();
+}
+
+TEST_F (RenderTool, AnOutputThatNamesTheMidiFileOrThePlugInIsRefused)
+{
+    namespace fs = std::filesystem;
+    writeSine (folder.getChildFile ("in.wav"), 4800);
+    juce::MidiMessageSequence notes;
+    notes.addEvent (juce::MidiMessage::noteOn (1, 67, (juce::uint8) 100), 0.0);
+    writeMidiFile (folder.getChildFile ("notes.mid"), notes);
+    ASSERT_TRUE (folder.getChildFile ("sub").createDirectory());
+    fs::create_symlink ("notes.mid", path ("link.mid").toStdString());
+    // A copy of the bundle, so that a tool that writes over it spoils no build.
+    const auto bundle = folder.getChildFile ("Marrowtide.vst3");
+    ASSERT_TRUE (juce::File (MARROWTIDE_VST3_BUNDLE).copyDirectoryTo (bundle));
+    const char* module = "Marrowtide.vst3/Contents/x86_64-linux/Marrowtide.so";
+    ASSERT_TRUE (folder.getChildFile (module).existsAsFile());
+    ASSERT_EQ (::link (path (module).toRawUTF8(), path ("module-link.so").toRawUTF8()), 0);
+
+    // A file written over or replaced changes its inode, size or time (cheaper
+    // than reading the module's megabytes at every case).
+    auto identity = [] (const juce::File& file)
+    {
+        struct stat status {};
+        ::stat (file.getFullPathName().toRawUTF8(), &status);
+        return juce::String ((juce::int64) status.st_ino) + " " + juce::String ((juce::int64) status.st_size) + " "
+               + juce::String ((juce::int64) status.st_mtim.tv_sec) + "." + juce::String (status.st_mtim.tv_nsec);
+    };
+    const std::vector<juce::File> inputs { folder.getChildFile ("notes.mid"), folder.getChildFile (module) };
+    std::vector<juce::String> before;
+    for (auto& file : inputs)
+        before.push_back (identity (file));
+
+    struct Case { const char* output; const char* message; };
+    const Case cases[] = {
+        { "notes.mid",                                              "would overwrite the MIDI file" },
+        { "link.mid",                                               "would overwrite the MIDI file" },
+        { "sub/../notes.mid",                                       "would overwrite the MIDI file" },
+        { "/proc/self/cwd/notes.mid",                               "would overwrite the MIDI file" },
+        { "Marrowtide.vst3/Contents/../Contents/x86_64-linux/Marrowtide.so", "would overwrite a file of the plug-in" },
+        { "module-link.so",                                         "would overwrite a file of the plug-in" },
+    };
+
+    // In the scratch folder, so that /proc/self/cwd is it.
+    const auto previous = juce::File::getCurrentWorkingDirectory();
+    ASSERT_TRUE (folder.setAsCurrentWorkingDirectory());
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.output);
+        const auto run = runTool ({ "in.wav", "--midi", "notes.mid", "--plugin", "Marrowtide.vst3", "-o", c.output });
+        EXPECT_EQ (run.exitCode, 2u) << "not the exit code of the input's refusal";
+        EXPECT_TRUE (run.output.contains (c.message)) << run.output;
+        for (size_t i = 0; i < inputs.size(); ++i)
+            EXPECT_EQ (identity (inputs[i]), before[i]) << inputs[i].getFullPathName();
+        EXPECT_EQ (filesInFolder(),
+                   (juce::StringArray { "Marrowtide.vst3", "in.wav", "link.mid", "module-link.so", "notes.mid", "sub" }));
+    }
+    previous.setAsCurrentWorkingDirectory();
+}
+
+TEST_F (RenderTool, NamesThatAreNotAsciiAreTakenAsGiven)
+{
+    namespace fs = std::filesystem;
+    writeSine (folder.getChildFile (utf8 ("café.wav")), 4800);
+    juce::MidiMessageSequence notes;
+    notes.addEvent (juce::MidiMessage::noteOn (1, 67, (juce::uint8) 100), 0.0);
+    writeMidiFile (folder.getChildFile (utf8 ("thème.mid")), notes);
+    ASSERT_TRUE (folder.getChildFile (utf8 ("greffons été")).createDirectory());
+    fs::create_symlink (MARROWTIDE_VST3_BUNDLE, path ("greffons été/Marrowtide.vst3").toStdString());
+
+    const auto run = runTool ({ path ("café.wav"), "--midi", path ("thème.mid"), "--plugin",
+                                path ("greffons été/Marrowtide.vst3"), "midiOptions=0", "-o", path ("née.wav") });
+    ASSERT_EQ (run.exitCode, 0u) << run.output;
+    EXPECT_TRUE (run.output.contains ("Rendered " + path ("café.wav") + " through " + path ("greffons été/Marrowtide.vst3")))
+        << run.output;
+    EXPECT_TRUE (run.output.contains ("Output: " + path ("née.wav"))) << run.output;
+    EXPECT_EQ (filesInFolder(), (juce::StringArray { utf8 ("café.wav"), utf8 ("greffons été"), utf8 ("née.wav"),
+                                                     utf8 ("thème.mid") }));
+    EXPECT_EQ (readWav (folder.getChildFile (utf8 ("née.wav"))).audio.getNumSamples(), 4800 + latency);
+
+    // Errors name the files as given too.
+    struct Case { juce::StringArray arguments; juce::String message; };
+    const Case cases[] = {
+        { { path ("absent é.wav") },                        "cannot read " + path ("absent é.wav") + ": no such file" },
+        { { path ("café.wav"), "--midi", path ("absent é.mid") }, "cannot read the MIDI file " + path ("absent é.mid") },
+        { { path ("café.wav"), "-o", path ("café.wav") },   "would overwrite the input " + path ("café.wav") },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.message);
+        auto arguments = c.arguments;
+        if (! arguments.contains ("-o"))
+            arguments.addArray ({ "-o", path ("autre é.wav") });
+        const auto failed = runTool (arguments);
+        EXPECT_NE (failed.exitCode, 0u);
+        EXPECT_TRUE (failed.output.contains (c.message)) << failed.output;
+        EXPECT_EQ (filesInFolder().size(), 4);
+    }
+}
+
+TEST_F (RenderTool, TheLongestOutputNameTheFileSystemTakesWorks)
+{
+    writeSine (folder.getChildFile ("in.wav"), 4800);
+
+    // NAME_MAX is 255 bytes; a name in two-byte characters too.
+    juce::String eAcute;
+    for (int i = 0; i < 125; ++i)
+        eAcute << utf8 ("é");
+    const juce::String names[] = { juce::String::repeatedString ("x", 246) + ".wav",
+                                   juce::String::repeatedString ("x", 251) + ".wav",
+                                   eAcute + "x.wav" };
+    for (auto& name : names)
+    {
+        SCOPED_TRACE (name.getNumBytesAsUTF8());
+        ASSERT_LE (name.getNumBytesAsUTF8(), 255u);
+        const auto output = folder.getChildFile (name);
+        const auto run = runTool ({ path ("in.wav"), "-o", output.getFullPathName() });
+        ASSERT_EQ (run.exitCode, 0u) << run.output;
+        EXPECT_EQ (filesInFolder(), (juce::StringArray { "in.wav", name }));
+        EXPECT_EQ (readWav (output).audio.getNumSamples(), 4800 + latency);
+        output.deleteFile();
+    }
+}
+
+namespace
+{
+    /** A write that failed: exit 1 with the output and the system's reason,
+        nothing said to be rendered, no temporary file, the earlier output as it was. */
+    void expectFailedWrite (const ChildRun& run, const juce::File& output, const char* reason,
+                            const juce::MemoryBlock& earlier, const juce::StringArray& namesAfter)
+    {
+        EXPECT_EQ (run.exitCode, 1u) << run.output;
+        EXPECT_TRUE (run.output.contains ("cannot write " + output.getFullPathName() + ": " + reason)) << run.output;
+        EXPECT_FALSE (run.output.contains ("Rendered")) << run.output;
+        EXPECT_EQ (namesIn (output.getParentDirectory()), namesAfter);
+        EXPECT_TRUE (bytesOf (output) == earlier) << "the earlier output changed";
+    }
+}
+
+TEST_F (RenderTool, AFileSizeLimitEndsTheRenderWithAnErrorAndKeepsTheEarlierOutput)
+{
+    writeSine (folder.getChildFile ("in.wav"), (int) toolRate);
+    const auto renderSize = sizeOfARender();
+    const auto output = folder.getChildFile ("out.wav");
+    ASSERT_TRUE (output.replaceWithText ("an earlier render"));
+    const auto earlier = bytesOf (output);
+
+    // With SIGXFSZ ignored, a write past the limit fails (EFBIG) instead of
+    // ending the tool. ulimit -f counts 512-byte blocks.
+    struct Case { const char* when; juce::int64 limitInBlocks; };
+    const Case cases[] = {
+        { "during the render",  64 },
+        { "in its last write",  (renderSize - 1) / 512 },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.when);
+        const auto run = runChild ({ "/bin/sh", "-c", "ulimit -f \"$0\" && trap '' XFSZ && exec \"$@\"",
+                                     juce::String (c.limitInBlocks), MARROWTIDE_RENDER_TOOL,
+                                     path ("in.wav"), "-o", output.getFullPathName() });
+        expectFailedWrite (run, output, "File too large", earlier, { "in.wav", "out.wav" });
+    }
+}
+
+TEST_F (RenderTool, AFullDiskEndsTheRenderWithAnErrorAndKeepsTheEarlierOutput)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system to fill needs root";
+
+    writeSine (folder.getChildFile ("in.wav"), (int) toolRate);
+    const auto renderSize = sizeOfARender();
+    const auto disk = folder.getChildFile ("disk");
+    ASSERT_TRUE (disk.createDirectory());
+    const auto output = disk.getChildFile ("out.wav");
+
+    // tmpfs counts whole pages; the earlier output takes one of them.
+    constexpr juce::int64 page = 4096;
+    struct Case { const char* when; juce::int64 pages; };
+    const Case cases[] = {
+        { "during the render", 16 },
+        { "in its last write", 1 + (renderSize - 1) / page },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.when);
+        const auto size = "size=" + juce::String (c.pages * page);
+        if (::mount ("tmpfs", disk.getFullPathName().toRawUTF8(), "tmpfs", 0, size.toRawUTF8()) != 0)
+            GTEST_SKIP() << "could not mount a small tmpfs: " << std::strerror (errno);
+        struct Unmount
+        {
+            juce::File where;
+            ~Unmount() { ::umount2 (where.getFullPathName().toRawUTF8(), MNT_DETACH); }
+        } unmount { disk };
+
+        ASSERT_TRUE (output.replaceWithText ("an earlier render"));
+        const auto earlier = bytesOf (output);
+        const auto run = runTool ({ path ("in.wav"), "-o", output.getFullPathName() });
+        expectFailedWrite (run, output, "No space left on device", earlier, { "out.wav" });
+    }
 }
 
 TEST_F (RenderTool, AnOutputThatCannotBeWrittenIsRefusedBeforeAnythingIsLoaded)

@@ -228,3 +228,31 @@ INSTANTIATE_TEST_SUITE_P (
         RenderCase { "noise_timbre_192k", 192000.0, Input::noise, false,
                      { "toggleSize=1", "mainWheelPar=0.8", "timbWheelPar=0.2", "timbRange=3" } }),
     [] (const ::testing::TestParamInfo<RenderCase>& testCase) { return std::string (testCase.param.name); });
+
+TEST (WindowsRenderTool, TakesFileNamesThatAreNotAscii)
+{
+    const juce::File windowsTool (environment ("MARROWTIDE_WINDOWS_RENDER_TOOL"));
+    const juce::File windowsBundle (environment ("MARROWTIDE_WINDOWS_BUNDLE"));
+    const juce::File wineRun (environment ("MARROWTIDE_WINE_RUN"));
+    ASSERT_TRUE (windowsTool.existsAsFile()) << "no Windows render tool: run this from the Windows build's tests";
+
+    const auto folder = juce::File::createTempFile ("marrowtide-windows-names");
+    ASSERT_TRUE (folder.createDirectory());
+    // Greek lies outside the ANSI code page that a narrow argv would pass through.
+    const auto input = folder.getChildFile (juce::String::fromUTF8 ("café καφές.wav"));
+    const auto output = folder.getChildFile (juce::String::fromUTF8 ("née.wav"));
+    writeWav (input, hosted::buffer (signals::sine (440.0, 48000.0, 4800)), 48000.0);
+
+    const auto run = runChild ({ wineRun.getFullPathName(), windowsTool.getFullPathName(), windowsPath (input),
+                                 "--plugin", windowsPath (windowsBundle), "-o", windowsPath (output) });
+    EXPECT_EQ (run.exitCode, 0u) << run.output;
+    EXPECT_TRUE (run.output.contains ("Rendered " + windowsPath (input))) << run.output;
+    EXPECT_TRUE (run.output.contains ("Output: " + windowsPath (output))) << run.output;
+    EXPECT_GT (readWav (output).getNumSamples(), 4800);
+    juce::StringArray names;
+    for (auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+        names.add (file.getFileName());
+    names.sort (false);
+    EXPECT_EQ (names, (juce::StringArray { input.getFileName(), output.getFileName() }));
+    folder.deleteRecursively();
+}

@@ -1,5 +1,6 @@
 #include "AudioFileIO.h"
 
+#include "CheckedFileStream.h"
 #include "OutputTarget.h"
 #include "SignalCleanup.h"
 #include "SoundChunk.h"
@@ -154,19 +155,46 @@ void AudioInput::read (juce::AudioBuffer<float>& dest, juce::int64 start, int nu
         dest.clear (available, numSamples - available);
 }
 
-AtomicWavWriter::AtomicWavWriter (const juce::File& targetFile, double sampleRate, int numChannels, bool floatSamples)
-    : target (targetFile), temporary (targetFile)
+namespace
 {
-    if (! target.getParentDirectory().isDirectory())
+    /** A temporary name no longer than the target's where it can be (whatever
+        limits the target's name or path limits this one too), yet long enough
+        to be unlikely taken: a dot, "mt" and random hex digits. */
+    juce::String temporaryNameFor (const juce::File& target)
+    {
+        const auto length = juce::jlimit (8, 20, (int) target.getFileName().getNumBytesAsUTF8());
+        juce::String name (".mt");
+        auto& random = juce::Random::getSystemRandom();
+        while (name.length() < length)
+            name << juce::String::toHexString (random.nextInt (16));
+        return name;
+    }
+}
+
+AtomicWavWriter::AtomicWavWriter (const juce::File& targetFile, double sampleRate, int numChannels, bool floatSamples)
+    : target (targetFile)
+{
+    const auto folder = target.getParentDirectory();
+    if (! folder.isDirectory())
         fail ("cannot write " + target.getFullPathName() + ": the folder does not exist");
 
-    // Known to the signal handling before it exists, so that no signal finds it unknown.
-    setTemporaryFileForSignals (temporary.getFile().getFullPathName().toRawUTF8());
-
-    auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-    if (stream->failedToOpen())
-        fail ("cannot write in " + target.getParentDirectory().getFullPathName() + ": "
-              + stream->getStatus().getErrorMessage());
+    auto stream = std::make_unique<CheckedFileStream> (writeFailure);
+    for (int attempt = 0;; ++attempt)
+    {
+        const auto file = folder.getChildFile (temporaryNameFor (target));
+        // Known to the signal handling before it exists, so that no signal finds it unknown.
+        setTemporaryFileForSignals (file.getFullPathName().toRawUTF8());
+        const auto created = stream->create (file);
+        if (created == CheckedFileStream::Creation::created)
+        {
+            temporary = std::make_unique<juce::TemporaryFile> (target, file);
+            break;
+        }
+        clearTemporaryFileForSignals();
+        if (created == CheckedFileStream::Creation::failed || attempt == 100)
+            fail ("cannot write in " + folder.getFullPathName() + ": "
+                  + (writeFailure.isNotEmpty() ? writeFailure : juce::String ("no free temporary name")));
+    }
 
     juce::WavAudioFormat wav;
     writer.reset (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels,
@@ -174,30 +202,41 @@ AtomicWavWriter::AtomicWavWriter (const juce::File& targetFile, double sampleRat
     if (writer == nullptr)
         fail ("cannot write a WAV file at " + juce::String (sampleRate) + " Hz");
     stream.release(); // the writer owns it now
+    if (writeFailure.isNotEmpty())
+        failToWrite();
 }
 
 AtomicWavWriter::~AtomicWavWriter()
 {
     writer.reset();
-    temporary.deleteTemporaryFile();
+    if (temporary != nullptr)
+        temporary->deleteTemporaryFile();
     clearTemporaryFileForSignals();
+}
+
+void AtomicWavWriter::failToWrite()
+{
+    fail ("cannot write " + target.getFullPathName() + ": " + writeFailure + "; the render was not saved"
+          + (target.exists() ? ", and the file already there is unchanged" : ""));
 }
 
 void AtomicWavWriter::write (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
     if (numSamples > 0 && ! writer->writeFromAudioSampleBuffer (buffer, startSample, numSamples))
-        fail ("writing " + temporary.getFile().getFullPathName() + " failed (disk full?)");
+        failToWrite();
 }
 
 void AtomicWavWriter::commit()
 {
-    writer.reset(); // writes the header's final sizes and closes the file
+    writer.reset(); // writes the header's final sizes, flushes the file to its device and closes it
+    if (writeFailure.isNotEmpty())
+        failToWrite();
 
     // The target was checked before the render; what lies there now may have
     // changed since, and only a regular file is replaced.
     if (const auto problem = describeUnwritableTarget (target); problem.isNotEmpty())
         fail ("cannot write " + target.getFullPathName() + ": " + problem);
 
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (! temporary->overwriteTargetFileWithTemporary())
         fail ("could not move the finished render onto " + target.getFullPathName());
 }

@@ -43,9 +43,12 @@ private:
     juce::int64 length = 0;
 };
 
-/** A WAV file written beside its target under a temporary name and moved over
-    the target only by commit(), so that a failed or interrupted render leaves
-    no partial output behind. */
+/** A WAV file written beside its target under a short temporary name and
+    moved over the target only by commit(), so that a failed or interrupted
+    render leaves no partial output behind and the earlier output as it was.
+    Every write is checked, the last ones and the close too: on a failure
+    (a full disk, a quota, the file-size limit, an I/O error) the render ends
+    with a message that names the output and the system's reason. */
 class AtomicWavWriter
 {
 public:
@@ -59,7 +62,10 @@ public:
     void commit();
 
 private:
+    [[noreturn]] void failToWrite();
+
     juce::File target;
-    juce::TemporaryFile temporary;
-    std::unique_ptr<juce::AudioFormatWriter> writer; // after temporary: closes the file before it is deleted
+    juce::String writeFailure;                          // the first, with the system's reason
+    std::unique_ptr<juce::TemporaryFile> temporary;
+    std::unique_ptr<juce::AudioFormatWriter> writer;    // after temporary: closes the file before it is deleted
 };

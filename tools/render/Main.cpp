@@ -3,6 +3,7 @@
 // bounce would load it.
 
 #include "AudioFileIO.h"
+#include "CommandLine.h"
 #include "DemoSignal.h"
 #include "HostedMarrowtide.h"
 #include "OfflineRenderer.h"
@@ -27,7 +28,7 @@ namespace
                             ? juce::MidiMessageSequence()
                             : readMidiFileInSamples (options.midiFile, input->getSampleRate());
 
-        const auto bundle = chooseMarrowtideBundle (options.bundle);
+        const auto& bundle = options.bundle;
         juce::String error;
         auto plugin = loadMarrowtide (bundle, input->getSampleRate(), blockSize, error);
         if (plugin == nullptr)
@@ -64,7 +65,7 @@ namespace
 
 int main (int argc, char* argv[])
 {
-    juce::ArgumentList args (argc, argv);
+    const auto args = commandLineArguments (argc, argv);
 
     if (args.containsOption ("--help|-h"))
     {

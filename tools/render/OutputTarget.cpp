@@ -6,7 +6,32 @@ namespace fs = std::filesystem;
 
 namespace
 {
-    fs::path toPath (const juce::File& file) { return fs::path (file.getFullPathName().toStdString()); }
+    // A std::string path is taken in the system's narrow encoding: UTF-8 on
+    // Linux, the ANSI code page on Windows, where a name outside it would
+    // change. Both ways go through the system's own form of the name.
+    fs::path toPath (const juce::File& file)
+    {
+       #if JUCE_WINDOWS
+        return fs::path (file.getFullPathName().toWideCharPointer());
+       #else
+        return fs::path (file.getFullPathName().toRawUTF8());
+       #endif
+    }
+
+    juce::File toFile (const fs::path& path)
+    {
+       #if JUCE_WINDOWS
+        return juce::File (juce::String (path.c_str()));
+       #else
+        return juce::File (juce::String::fromUTF8 (path.c_str()));
+       #endif
+    }
+}
+
+bool namesTheSameFile (const juce::File& a, const juce::File& b)
+{
+    std::error_code error; // a path that does not exist names no file: not the same
+    return fs::equivalent (toPath (a), toPath (b), error);
 }
 
 juce::String describeUnwritableTarget (const juce::File& path)
@@ -36,11 +61,11 @@ juce::File followSymlinks (const juce::File& path)
     {
         std::error_code error;
         if (! fs::is_symlink (fs::symlink_status (current, error)))
-            return juce::File (juce::String (current.string()));
+            return toFile (current);
 
         const auto named = fs::read_symlink (current, error);
         if (error)
-            return juce::File (juce::String (current.string()));
+            return toFile (current);
         current = (named.is_absolute() ? named : current.parent_path() / named).lexically_normal();
     }
     return {};

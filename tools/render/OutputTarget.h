@@ -7,6 +7,11 @@
     header could not go back to its start to record the length, and a root
     user's rename would replace the device node itself), a FIFO, a socket. */
 
+/** True when the two paths name one existing file, however they are spelt:
+    through a symlink, "..", a hard link or /proc/self/cwd a path string
+    differs while the file it names is the same. */
+bool namesTheSameFile (const juce::File& a, const juce::File& b);
+
 /** Why the render may not replace what the path names (not following a
     symlink), or an empty string when it may. */
 juce::String describeUnwritableTarget (const juce::File& path);

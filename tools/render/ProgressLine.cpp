@@ -7,6 +7,8 @@ ProgressLine::ProgressLine() : ProgressLine (::isatty (STDERR_FILENO) != 0) {}
 
 ProgressLine::ProgressLine (bool writeInPlace) : inPlace (writeInPlace) {}
 
+ProgressLine::~ProgressLine() { finish(); }
+
 void ProgressLine::show (juce::int64 done, juce::int64 total)
 {
     const int step = inPlace ? 5 : 10;
@@ -25,4 +27,5 @@ void ProgressLine::finish()
 {
     if (inPlace && shownPercent >= 0)
         std::cerr << "\n";
+    shownPercent = -1;
 }

@@ -11,6 +11,8 @@ public:
     /** Writes in place when stderr is a terminal, in lines otherwise. */
     ProgressLine();
     explicit ProgressLine (bool inPlace);
+    /** Ends the line, so that a message of a render that failed starts a line of its own. */
+    ~ProgressLine();
 
     void show (juce::int64 done, juce::int64 total);
     /** Ends the line written in place. */

@@ -1,11 +1,11 @@
 #include "RenderOptions.h"
 
 #include "AudioFileIO.h"
+#include "HostedMarrowtide.h"
 #include "OutputTarget.h"
 #include "Parameters.h"
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 
 namespace
 {
@@ -35,23 +35,41 @@ namespace
         return ids.joinIntoString (", ");
     }
 
-    /** True when the two paths name one file, however they are spelt: through a
-        symlink, "..", a hard link or /proc/self/cwd, a path string differs while
-        the file it names is the same. */
-    bool sameFile (const juce::File& a, const juce::File& b)
+    /** The files of the bundle to load (the bundle itself when it is a file).
+        A folder of more files than any bundle holds (--plugin / by mistake) is
+        not walked to its end: nothing is written unless the bundle loads. */
+    juce::Array<juce::File> filesOfBundle (const juce::File& bundle)
     {
-        std::error_code error; // a path that does not exist names no file: not the same
-        return std::filesystem::equivalent (std::filesystem::path (a.getFullPathName().toStdString()),
-                                            std::filesystem::path (b.getFullPathName().toStdString()),
-                                            error);
+        if (! bundle.isDirectory())
+            return { bundle };
+
+        constexpr int mostFilesOfABundle = 10000;
+        juce::Array<juce::File> files;
+        for (const auto& entry : juce::RangedDirectoryIterator (bundle, true, "*", juce::File::findFiles,
+                                                                juce::File::FollowSymlinks::noCycles))
+        {
+            files.add (entry.getFile());
+            if (files.size() == mostFilesOfABundle)
+                break;
+        }
+        return files;
+    }
+
+    /** The output must name none of the files the render reads, under any spelling. */
+    void refuseOverwriting (const juce::File& output, const juce::File& input, const juce::String& what)
+    {
+        if (input != juce::File() && (output == input || namesTheSameFile (output, input)))
+            fail ("the output would overwrite " + what + " " + input.getFullPathName());
     }
 
     /** Everything about the output that can be known before anything is read or
         rendered, so that a render of an hour is not thrown away at its end. */
     void checkOutput (RenderOptions& options)
     {
-        if (options.output == options.input || (options.input != juce::File() && sameFile (options.output, options.input)))
-            fail ("the output would overwrite the input " + options.input.getFullPathName());
+        refuseOverwriting (options.output, options.input, "the input");
+        refuseOverwriting (options.output, options.midiFile, "the MIDI file");
+        for (auto& file : filesOfBundle (options.bundle))
+            refuseOverwriting (options.output, file, "a file of the plug-in");
 
         // A symlink stays; the render replaces the file it names.
         const auto output = followSymlinks (options.output);
@@ -178,6 +196,7 @@ RenderOptions parseRenderOptions (const juce::ArgumentList& args)
                                                            + "-marrowtide.wav");
     }
 
+    options.bundle = chooseMarrowtideBundle (options.bundle);
     checkOutput (options);
     return options;
 }

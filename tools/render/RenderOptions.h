@@ -20,7 +20,7 @@ struct RenderOptions
     juce::File input;               // none: render the generated demo
     juce::File output;
     juce::File midiFile;            // none: no MIDI
-    juce::File bundle;              // none: the default search
+    juce::File bundle;              // the one given with --plugin, else the one the default search finds
     bool trimLatency = false;
     bool floatOutput = false;
     double demoSampleRate = 48000.0;
