@@ -5,11 +5,6 @@
 #include <memory>
 #include <vector>
 
-/** The bundle to load: the one given; else on Linux the one built with this
-    tool, then the installed one in ~/.vst3; on Windows the one beside the tool,
-    then the installed one in Common Files\VST3. */
-juce::File chooseMarrowtideBundle (const juce::File& given);
-
 /** Loads Marrowtide.vst3 through JUCE's VST3 hosting, as a DAW's plug-in scan
     and instantiation would. On failure returns nothing and says why in error. */
 std::unique_ptr<juce::AudioPluginInstance> loadMarrowtide (const juce::File& bundle,

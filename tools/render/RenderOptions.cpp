@@ -1,7 +1,7 @@
 #include "RenderOptions.h"
 
 #include "AudioFileIO.h"
-#include "HostedMarrowtide.h"
+#include "BundleSearch.h"
 #include "OutputTarget.h"
 #include "Parameters.h"
 #include <cmath>
