@@ -29,15 +29,6 @@ namespace
         return info.id;
     }
 
-    template <typename Interface, typename From>
-    IPtr<Interface> query (From* from)
-    {
-        void* object = nullptr;
-        if (from == nullptr || from->queryInterface (Interface::iid, &object) != kResultOk || object == nullptr)
-            return nullptr;
-        return owned (static_cast<Interface*> (object));
-    }
-
     ViewRect sizeOf (IPlugView& view)
     {
         ViewRect r {};
@@ -76,7 +67,7 @@ TEST (BareHostEdges, IndicesOutsideTheirRangeAreRefused)
     EXPECT_EQ (controller.getParameterInfo (count - 1, last), kResultTrue);
 
     // Buses and their channels: one stereo input, one stereo output, one MIDI input.
-    auto unitInfo = query<Vst::IUnitInfo> (&controller);
+    auto unitInfo = bare::query<Vst::IUnitInfo> (&controller);
     ASSERT_NE (unitInfo, nullptr);
     struct Bus { Vst::MediaType type; Vst::BusDirection dir; int32 index, channel; bool there; };
     const Bus buses[] = {
@@ -107,7 +98,7 @@ TEST (BareHostEdges, IndicesOutsideTheirRangeAreRefused)
     // The factory's classes (two: the component and the controller).
     auto& factory = instance->factory();
     ASSERT_EQ (factory.countClasses(), 2);
-    auto factory3 = query<IPluginFactory3> (&factory);
+    auto factory3 = bare::query<IPluginFactory3> (&factory);
     ASSERT_NE (factory3, nullptr);
     for (const int32 index : { 2, -1, INT_MAX })
     {
@@ -193,7 +184,7 @@ TEST (BareHostEdges, EditorKeepsWithinItsLimitsAndIgnoresScaleFactorsNoScreenHas
     ASSERT_NE (instance, nullptr);
     auto view = owned (instance->controller().createView (Vst::ViewType::kEditor));
     ASSERT_NE (view, nullptr);
-    auto scaling = query<IPlugViewContentScaleSupport> (view.get());
+    auto scaling = bare::query<IPlugViewContentScaleSupport> (view.get());
     ASSERT_NE (scaling, nullptr);
 
     const auto opened = sizeOf (*view);

@@ -139,15 +139,6 @@ namespace bare
         }
     };
 
-    template <typename Interface, typename From>
-    static IPtr<Interface> query (From& from)
-    {
-        void* object = nullptr;
-        if (from->queryInterface (Interface::iid, &object) != kResultOk || object == nullptr)
-            return nullptr;
-        return owned (static_cast<Interface*> (object));
-    }
-
     std::unique_ptr<Instance> Instance::create()
     {
         std::unique_ptr<Instance> instance (new Instance());
@@ -168,7 +159,7 @@ namespace bare
             || instance->componentPart->initialize (instance->hostContext.get()) != kResultOk)
             return nullptr;
 
-        instance->processorPart = query<Vst::IAudioProcessor> (instance->componentPart);
+        instance->processorPart = query<Vst::IAudioProcessor> (instance->componentPart.get());
 
         TUID controllerID {};
         if (instance->processorPart == nullptr || instance->componentPart->getControllerClassId (controllerID) != kResultOk)
@@ -182,9 +173,9 @@ namespace bare
         instance->componentHandler = std::make_unique<ComponentHandler>();
         instance->controllerPart->setComponentHandler (instance->componentHandler.get());
 
-        instance->midiMappingPart = query<Vst::IMidiMapping> (instance->controllerPart);
-        instance->componentConnection = query<Vst::IConnectionPoint> (instance->componentPart);
-        instance->controllerConnection = query<Vst::IConnectionPoint> (instance->controllerPart);
+        instance->midiMappingPart = query<Vst::IMidiMapping> (instance->controllerPart.get());
+        instance->componentConnection = query<Vst::IConnectionPoint> (instance->componentPart.get());
+        instance->controllerConnection = query<Vst::IConnectionPoint> (instance->controllerPart.get());
 
         if (instance->midiMappingPart == nullptr || instance->componentConnection == nullptr
             || instance->controllerConnection == nullptr)

@@ -19,6 +19,17 @@ namespace Steinberg::Vst { class HostApplication; }
 
 namespace bare
 {
+    /** The interface the object answers for, with a reference of its own;
+        nullptr when there is no object or it does not answer. */
+    template <typename Interface, typename From>
+    Steinberg::IPtr<Interface> query (From* from)
+    {
+        void* object = nullptr;
+        if (from == nullptr || from->queryInterface (Interface::iid, &object) != Steinberg::kResultOk || object == nullptr)
+            return nullptr;
+        return Steinberg::owned (static_cast<Interface*> (object));
+    }
+
     /** The host's side of the edit controller: records every call the plug-in
         makes on it, from whichever thread it makes it. */
     class ComponentHandler : public Steinberg::Vst::IComponentHandler
