@@ -236,3 +236,93 @@ TEST (BareHostEdges, EditorKeepsWithinItsLimitsAndIgnoresScaleFactorsNoScreenHas
     EXPECT_EQ (scaling->setContentScaleFactor (1.0f), kResultTrue);
     EXPECT_TRUE (sameSize (sizeOf (*view), opened)) << describe (sizeOf (*view));
 }
+
+TEST (BareHostEdges, TextGivesAValueOnlyWhenItIsAFiniteNormalisedOne)
+{
+    auto instance = bare::Instance::create();
+    ASSERT_NE (instance, nullptr);
+    auto& controller = instance->controller();
+    const auto midiController = midiControllerParameter (*instance);
+    const auto wheel = instance->parameterID ("Pitch");
+    ASSERT_NE (wheel, Vst::kNoParamId);
+
+    const std::u16string digits (400, u'9');
+    constexpr double untouched = -7.0;   // what the host's variable held before the call
+    struct Case { const char* what; Vst::ParamID id; std::u16string text; bool taken; double value; };
+    const Case cases[] {
+        { "a normalised number", midiController, u"0.25", true, 0.25 },
+        { "NaN", midiController, u"nan", false, untouched },
+        { "infinity", midiController, u"inf", false, untouched },
+        { "a number past a double", midiController, u"1e999", false, untouched },
+        { "four hundred digits", midiController, digits, false, untouched },
+        { "hex sixteen", midiController, u"0x10", true, 1.0 },
+        { "far below zero", midiController, u"-1e30", true, 0.0 },
+        { "no number", midiController, u"loud", false, untouched },
+        { "NaN on a wheel", wheel, u"nan", false, untouched },
+        { "a wheel position", wheel, u"0.25", true, 0.25 },
+        { "past the wheel's range", wheel, u"1e30", true, 1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::vector<Vst::TChar> text (c.text.begin(), c.text.end());
+        text.push_back (0);
+        Vst::ParamValue value = untouched;
+        EXPECT_EQ (controller.getParamValueByString (c.id, text.data(), value), c.taken ? kResultTrue : kResultFalse);
+        EXPECT_EQ (value, c.value);
+    }
+}
+
+TEST (BareHostEdges, ABlockOfAnotherSampleSizeThanSetUpIsNeverReadAsThatOne)
+{
+    auto instance = bare::Instance::create();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_EQ (instance->setup (44100.0, 512), kResultTrue);   // 32-bit, the only size it takes
+    ASSERT_TRUE (instance->start());
+
+    constexpr int numSamples = 512;
+    constexpr double canary = 1234.5;
+    struct Case { const char* what; int32 sampleSize; bool silenced; };
+    // A size that is neither is no type at all: its buffers are left as they are.
+    const Case cases[] { { "a 64-bit block", Vst::kSample64, true }, { "an unknown size", 7, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::vector<double> in[2], out[2];
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            in[ch].assign (numSamples, 0.0);
+            for (int i = 0; i < numSamples; ++i)
+                in[ch][(size_t) i] = 0.5 * std::sin (0.06 * i);
+            out[ch].assign (numSamples, canary);
+        }
+
+        double* inputs[] { in[0].data(), in[1].data() };
+        double* outputs[] { out[0].data(), out[1].data() };
+        Vst::AudioBusBuffers inputBus {}, outputBus {};
+        inputBus.numChannels = outputBus.numChannels = 2;
+        inputBus.channelBuffers64 = inputs;
+        outputBus.channelBuffers64 = outputs;
+
+        Vst::ProcessData data {};
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = c.sampleSize;
+        data.numSamples = numSamples;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &inputBus;
+        data.outputs = &outputBus;
+
+        EXPECT_EQ (instance->processor().process (data), kResultFalse);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (const auto sample : out[ch])
+                ASSERT_EQ (sample, c.silenced ? 0.0 : canary) << "channel " << ch;
+    }
+
+    // The set-up size still processes.
+    juce::AudioBuffer<float> block (2, numSamples);
+    block.clear();
+    EXPECT_EQ (instance->process (block, 1, true), kResultTrue);
+}

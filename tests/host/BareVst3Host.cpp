@@ -11,6 +11,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #include "HostedPlugin.h"
 
 #include <cstring>
+#include <poll.h>
 
 using namespace Steinberg;
 
@@ -30,14 +31,20 @@ namespace bare
 
     void ComponentHandler::record (Call call)
     {
-        const std::lock_guard<std::mutex> guard { lock };
-        recorded.push_back (call);
+        call.thread = std::this_thread::get_id();
+        {
+            const std::lock_guard<std::mutex> guard { lock };
+            recorded.push_back (call);
+        }
+
+        if (whileCalled)
+            whileCalled (call);
     }
 
-    tresult ComponentHandler::beginEdit (Vst::ParamID id)                    { record ({ Kind::begin, id, 0.0 }); return kResultOk; }
-    tresult ComponentHandler::performEdit (Vst::ParamID id, Vst::ParamValue v) { record ({ Kind::perform, id, v }); return kResultOk; }
-    tresult ComponentHandler::endEdit (Vst::ParamID id)                      { record ({ Kind::end, id, 0.0 }); return kResultOk; }
-    tresult ComponentHandler::restartComponent (int32 flags)                 { record ({ Kind::restart, 0, (double) flags }); return kResultOk; }
+    tresult ComponentHandler::beginEdit (Vst::ParamID id)                    { record ({ Kind::begin, id, 0.0, {} }); return kResultOk; }
+    tresult ComponentHandler::performEdit (Vst::ParamID id, Vst::ParamValue v) { record ({ Kind::perform, id, v, {} }); return kResultOk; }
+    tresult ComponentHandler::endEdit (Vst::ParamID id)                      { record ({ Kind::end, id, 0.0, {} }); return kResultOk; }
+    tresult ComponentHandler::restartComponent (int32 flags)                 { record ({ Kind::restart, 0, (double) flags, {} }); return kResultOk; }
 
     tresult ComponentHandler::queryInterface (const TUID queried, void** object)
     {
@@ -70,6 +77,199 @@ namespace bare
         offset = 0;
         point = value;
         return kResultTrue;
+    }
+
+    std::optional<double> OutputChanges::lastValueOf (Vst::ParamID id) const
+    {
+        for (const auto& queue : queues)
+            if (queue.id == id && ! queue.points.empty())
+                return queue.points.back().second;
+        return std::nullopt;
+    }
+
+    Vst::IParamValueQueue* OutputChanges::getParameterData (int32 index)
+    {
+        return index >= 0 && index < (int32) queues.size() ? &queues[(size_t) index] : nullptr;
+    }
+
+    Vst::IParamValueQueue* OutputChanges::addParameterData (const Vst::ParamID& id, int32& index)
+    {
+        for (size_t i = 0; i < queues.size(); ++i)
+        {
+            if (queues[i].id == id)
+            {
+                index = (int32) i;
+                return &queues[i];
+            }
+        }
+
+        if (queues.size() == queues.capacity())
+            return nullptr;
+
+        index = (int32) queues.size();
+        return &queues.emplace_back (id);
+    }
+
+    tresult OutputChanges::Queue::getPoint (int32 index, int32& offset, Vst::ParamValue& value)
+    {
+        if (index < 0 || index >= (int32) points.size())
+            return kResultFalse;
+        offset = points[(size_t) index].first;
+        value = points[(size_t) index].second;
+        return kResultTrue;
+    }
+
+    tresult OutputChanges::Queue::addPoint (int32 offset, Vst::ParamValue value, int32& index)
+    {
+        index = (int32) points.size();
+        points.emplace_back (offset, value);
+        return kResultTrue;
+    }
+
+    Frame::~Frame()
+    {
+        // What the plug-in left registered is let go here, not called again.
+        const std::lock_guard<std::mutex> guard { lock };
+        fdHandlers.clear();
+        timers.clear();
+    }
+
+    void Frame::record()
+    {
+        const std::lock_guard<std::mutex> guard { lock };
+        calledFrom.push_back (std::this_thread::get_id());
+    }
+
+    std::vector<std::thread::id> Frame::callers() const
+    {
+        const std::lock_guard<std::mutex> guard { lock };
+        return calledFrom;
+    }
+
+    int Frame::resizes() const
+    {
+        const std::lock_guard<std::mutex> guard { lock };
+        return resizeCount;
+    }
+
+    tresult PLUGIN_API Frame::resizeView (IPlugView* view, ViewRect* newSize)
+    {
+        record();
+        {
+            const std::lock_guard<std::mutex> guard { lock };
+            ++resizeCount;
+        }
+        return view != nullptr && newSize != nullptr ? view->onSize (newSize) : kInvalidArgument;
+    }
+
+    tresult PLUGIN_API Frame::registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd)
+    {
+        record();
+        if (handler == nullptr)
+            return kInvalidArgument;
+        const std::lock_guard<std::mutex> guard { lock };
+        fdHandlers.emplace_back (handler, fd);
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API Frame::unregisterEventHandler (Linux::IEventHandler* handler)
+    {
+        record();
+        const std::lock_guard<std::mutex> guard { lock };
+        fdHandlers.erase (std::remove_if (fdHandlers.begin(), fdHandlers.end(),
+                                          [&] (const auto& entry) { return entry.first.get() == handler; }),
+                          fdHandlers.end());
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API Frame::registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds)
+    {
+        record();
+        if (handler == nullptr)
+            return kInvalidArgument;
+        const std::lock_guard<std::mutex> guard { lock };
+        timers.push_back ({ handler, milliseconds, juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds });
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API Frame::unregisterTimer (Linux::ITimerHandler* handler)
+    {
+        record();
+        const std::lock_guard<std::mutex> guard { lock };
+        timers.erase (std::remove_if (timers.begin(), timers.end(), [&] (const Timer& t) { return t.handler.get() == handler; }),
+                      timers.end());
+        return kResultTrue;
+    }
+
+    void Frame::pump (int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            // The handlers may register and unregister others while they run: each
+            // turn works on a copy, and calls only those still registered.
+            std::vector<std::pair<IPtr<Linux::IEventHandler>, int>> handlers;
+            {
+                const std::lock_guard<std::mutex> guard { lock };
+                handlers = fdHandlers;
+            }
+
+            std::vector<pollfd> fds;
+            for (const auto& entry : handlers)
+                fds.push_back ({ entry.second, POLLIN, 0 });
+
+            ::poll (fds.data(), (nfds_t) fds.size(), 5);
+
+            for (size_t i = 0; i < fds.size(); ++i)
+            {
+                if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+                    continue;
+
+                bool stillRegistered = false;
+                {
+                    const std::lock_guard<std::mutex> guard { lock };
+                    for (const auto& entry : fdHandlers)
+                        stillRegistered |= entry.first == handlers[i].first && entry.second == handlers[i].second;
+                }
+
+                if (stillRegistered)
+                    handlers[i].first->onFDIsSet (handlers[i].second);
+            }
+
+            std::vector<IPtr<Linux::ITimerHandler>> due;
+            {
+                const std::lock_guard<std::mutex> guard { lock };
+                const auto now = juce::Time::getMillisecondCounter();
+                for (auto& timer : timers)
+                {
+                    if (now >= timer.due)
+                    {
+                        timer.due = now + (juce::uint32) timer.interval;
+                        due.push_back (timer.handler);
+                    }
+                }
+            }
+
+            for (auto& handler : due)
+                handler->onTimer();
+        }
+    }
+
+    tresult PLUGIN_API Frame::queryInterface (const TUID queried, void** object)
+    {
+        if (FUnknownPrivate::iidEqual (queried, IPlugFrame::iid) || FUnknownPrivate::iidEqual (queried, FUnknown::iid))
+            *object = static_cast<IPlugFrame*> (this);
+        else if (FUnknownPrivate::iidEqual (queried, Linux::IRunLoop::iid))
+            *object = static_cast<Linux::IRunLoop*> (this);
+        else
+        {
+            *object = nullptr;
+            return kNoInterface;
+        }
+
+        addRef();
+        return kResultOk;
     }
 
     /** The module opened and entered, with its factory; left and closed again last. */
@@ -279,7 +479,7 @@ namespace bare
     }
 
     bool Instance::process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
-                            Vst::IParameterChanges* changes)
+                            Vst::IParameterChanges* changes, Vst::IParameterChanges* outputChanges)
     {
         // Each bus's channel array ends in one more channel, a guard the plug-in must not touch.
         constexpr float untouched = 1234.5f;
@@ -313,6 +513,7 @@ namespace bare
         data.inputs = &inputBus;
         data.outputs = &outputBus;
         data.inputParameterChanges = changes;
+        data.outputParameterChanges = outputChanges;
 
         if (processorPart->process (data) != kResultTrue)
             return false;

@@ -5,15 +5,18 @@
 // controllers outside MIDI's range, absurd block sizes, bus arrays missing).
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
 #undef JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY
+#include <optional>
 
 namespace Steinberg::Vst { class HostApplication; }
 
@@ -31,7 +34,7 @@ namespace bare
     }
 
     /** The host's side of the edit controller: records every call the plug-in
-        makes on it, from whichever thread it makes it. */
+        makes on it, with the thread it makes it from. */
     class ComponentHandler : public Steinberg::Vst::IComponentHandler
     {
     public:
@@ -42,11 +45,16 @@ namespace bare
             Kind kind;
             Steinberg::Vst::ParamID id;   // 0 for a restart
             double value;                 // the flags for a restart
+            std::thread::id thread;
         };
 
         /** The calls so far, in order. */
         std::vector<Call> calls() const;
         void clear();
+
+        /** What the host does inside each call once it has recorded it (calls back
+            into the plug-in, takes a lock of its own); set before the plug-in can call. */
+        std::function<void (const Call&)> whileCalled;
 
         Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID id) override;
         Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
@@ -98,6 +106,87 @@ namespace bare
         };
 
         std::vector<Queue> queues;
+    };
+
+    /** The process call's output changes: every point the plug-in adds, by parameter. */
+    class OutputChanges : public Steinberg::Vst::IParameterChanges
+    {
+    public:
+        /** The last point added for this parameter, if any was. */
+        std::optional<double> lastValueOf (Steinberg::Vst::ParamID id) const;
+
+        Steinberg::int32 PLUGIN_API getParameterCount() override { return (Steinberg::int32) queues.size(); }
+        Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData (Steinberg::int32 index) override;
+        Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData (const Steinberg::Vst::ParamID& id, Steinberg::int32& index) override;
+
+        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void**) override { return Steinberg::kNoInterface; }
+        Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+        Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    private:
+        struct Queue : public Steinberg::Vst::IParamValueQueue
+        {
+            explicit Queue (Steinberg::Vst::ParamID idIn) : id (idIn) {}
+
+            Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+            Steinberg::int32 PLUGIN_API getPointCount() override { return (Steinberg::int32) points.size(); }
+            Steinberg::tresult PLUGIN_API getPoint (Steinberg::int32 index, Steinberg::int32& offset, Steinberg::Vst::ParamValue& value) override;
+            Steinberg::tresult PLUGIN_API addPoint (Steinberg::int32 offset, Steinberg::Vst::ParamValue value, Steinberg::int32& index) override;
+
+            Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void**) override { return Steinberg::kNoInterface; }
+            Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+            Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+            Steinberg::Vst::ParamID id;
+            std::vector<std::pair<Steinberg::int32, double>> points;
+        };
+
+        // Reserved, so that a queue handed out stays where it is while the plug-in adds more.
+        std::vector<Queue> queues = [] { std::vector<Queue> q; q.reserve (64); return q; }();
+    };
+
+    /** The window a host embeds a view in (Linux): resizes the view as asked and
+        lends it the host's run loop, which runs only inside pump(), on the thread
+        that calls it. Records the thread of every call the plug-in makes on it. */
+    class Frame : public Steinberg::IPlugFrame, public Steinberg::Linux::IRunLoop
+    {
+    public:
+        ~Frame();
+
+        /** Runs the handlers of the file descriptors that are ready and the timers
+            that are due, for about this long; on the calling thread. */
+        void pump (int milliseconds);
+
+        /** The threads the plug-in called the frame from, one entry a call. */
+        std::vector<std::thread::id> callers() const;
+        int resizes() const;
+
+        Steinberg::tresult PLUGIN_API resizeView (Steinberg::IPlugView* view, Steinberg::ViewRect* newSize) override;
+        Steinberg::tresult PLUGIN_API registerEventHandler (Steinberg::Linux::IEventHandler* handler, Steinberg::Linux::FileDescriptor fd) override;
+        Steinberg::tresult PLUGIN_API unregisterEventHandler (Steinberg::Linux::IEventHandler* handler) override;
+        Steinberg::tresult PLUGIN_API registerTimer (Steinberg::Linux::ITimerHandler* handler, Steinberg::Linux::TimerInterval milliseconds) override;
+        Steinberg::tresult PLUGIN_API unregisterTimer (Steinberg::Linux::ITimerHandler* handler) override;
+
+        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID queried, void** object) override;
+        // Lives on the test's stack and outlives the views it frames.
+        Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+        Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    private:
+        struct Timer
+        {
+            Steinberg::IPtr<Steinberg::Linux::ITimerHandler> handler;
+            Steinberg::Linux::TimerInterval interval;
+            juce::uint32 due;
+        };
+
+        void record();
+
+        mutable std::mutex lock;
+        std::vector<std::thread::id> calledFrom;
+        int resizeCount = 0;
+        std::vector<std::pair<Steinberg::IPtr<Steinberg::Linux::IEventHandler>, int>> fdHandlers;
+        std::vector<Timer> timers;
     };
 
     /** A host's state stream over bytes, read the ways a host's stream may
@@ -175,7 +264,8 @@ namespace bare
             channels as these buffers do, whatever the arrangement. False when the
             call failed or the plug-in wrote past the channels the host handed it. */
         bool process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
-                      Steinberg::Vst::IParameterChanges* changes = nullptr);
+                      Steinberg::Vst::IParameterChanges* changes = nullptr,
+                      Steinberg::Vst::IParameterChanges* outputChanges = nullptr);
 
     private:
         struct Module;

@@ -2,14 +2,13 @@
 // holding more or fewer channels than the arrangement the plug-in agreed to
 // (a mono track with strict I/O hands a mono plug-in stereo buffers), and a
 // host setting a range, from its own control or as automation, that must hear
-// of the wheel the plug-in rescales in response.
+// of the wheel the plug-in rescales in response: as an edit when its own call
+// ends, or through the process call's output changes.
 
 #include "BareVst3Host.h"
 #include "HostedPlugin.h"
 #include <gtest/gtest.h>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 using namespace Steinberg;
 
@@ -75,27 +74,6 @@ namespace dawcalls
     float rmsAfterLatency (const juce::AudioBuffer<float>& buffer, int channel)
     {
         return buffer.getRMSLevel (channel, latency, buffer.getNumSamples() - latency);
-    }
-
-    /** Waits (the module's message thread delivers the edits) until the handler
-        has been told of the end of an edit of `id`, then a little longer for
-        anything sent after it; the calls then recorded. */
-    std::vector<bare::ComponentHandler::Call> callsAfterEditOf (bare::ComponentHandler& handler, Vst::ParamID id)
-    {
-        const auto ended = [&]
-        {
-            for (const auto& call : handler.calls())
-                if (call.kind == bare::ComponentHandler::Kind::end && call.id == id)
-                    return true;
-            return false;
-        };
-
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-        while (! ended() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (150));
-        return handler.calls();
     }
 }
 
@@ -169,30 +147,32 @@ TEST (DawCallPattern, HostHearsOfTheWheelARangeChangeRescales)
 
             if (asAutomation)
             {
+                // The audio thread tells the host through the call's output changes, and only there.
                 bare::ParameterChanges changes ({ { rangeID, rangeAfter } });
+                bare::OutputChanges told;
                 juce::AudioBuffer<float> silence (2, dawBlock);
                 silence.clear();
-                ASSERT_TRUE (instance->process (silence, silence, &changes));
-            }
-            else
-            {
-                ASSERT_EQ (controller.setParamNormalized (rangeID, rangeAfter), kResultTrue);
+                ASSERT_TRUE (instance->process (silence, silence, &changes, &told));
+
+                const auto wheel = told.lastValueOf (wheelID);
+                ASSERT_TRUE (wheel.has_value()) << "the host was not told of the rescaled wheel";
+                EXPECT_NEAR (*wheel, wheelAfter, 1e-6);
+                EXPECT_TRUE (handler.calls().empty()) << "the audio thread's change reached the handler";
+                continue;
             }
 
-            const auto calls = callsAfterEditOf (handler, wheelID);
-
-            // The wheel's edit, in a gesture of its own; never the range's own value echoed.
+            // Told as the host's own call ends: the wheel's edit, in a gesture of its own;
+            // never the range's own value echoed.
+            ASSERT_EQ (controller.setParamNormalized (rangeID, rangeAfter), kResultTrue);
             std::vector<bare::ComponentHandler::Call> wheelCalls;
-            for (const auto& call : calls)
+            for (const auto& call : handler.calls())
             {
                 EXPECT_NE (call.id, rangeID) << "the host's own change came back to it";
                 if (call.id == wheelID)
                     wheelCalls.push_back (call);
             }
 
-            EXPECT_EQ (wheelCalls.size(), 3u) << "the host was not told of the rescaled wheel";
-            if (wheelCalls.size() != 3u)
-                continue;
+            ASSERT_EQ (wheelCalls.size(), 3u) << "the host was not told of the rescaled wheel";
             EXPECT_EQ (wheelCalls[0].kind, bare::ComponentHandler::Kind::begin);
             EXPECT_EQ (wheelCalls[1].kind, bare::ComponentHandler::Kind::perform);
             EXPECT_NEAR (wheelCalls[1].value, wheelAfter, 1e-6);
