@@ -15,7 +15,7 @@ packages=(
     juce-modules-source juce-modules-source-data
     libgtest-dev libbenchmark-dev
     libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
-    libxcursor-dev libxext-dev libxcomposite-dev libasound2-dev libcurl4-openssl-dev
+    libxcursor-dev libxext-dev libxcomposite-dev libasound2-dev libcurl4-openssl-dev libxtst-dev
     xvfb xauth x11-utils
     "$@"
 )

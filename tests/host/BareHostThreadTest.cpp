@@ -7,8 +7,11 @@
 // through the process call's output changes alone.
 
 #include "BareVst3Host.h"
+#include "FakePointer.h"
 #include "HostedPlugin.h"
+#include "PanelLayout.h"
 #include "StateBytes.h"
+#include "Vst3Hosting.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
@@ -210,11 +213,13 @@ TEST (HostThreads, WithAViewOpenTheHostIsCalledOnItsRunLoop)
     auto& handler = instance.handler();
     const auto hostThread = std::this_thread::get_id();
 
-    // The host's window, in which the view is embedded.
+    // The host's window, in which the view is embedded: in a corner of the
+    // screen where the other tests' windows, which open at its origin, never reach.
     juce::Component window;
-    window.setSize (1200, 800);
+    window.setBounds (1400, 500, 500, 560);
     window.addToDesktop (0);
     window.setVisible (true);
+    hosting::pump (100);   // the host's own loop shows its window
 
     bare::Frame frame;
     auto view = owned (controller.createView (Vst::ViewType::kEditor));
@@ -224,7 +229,36 @@ TEST (HostThreads, WithAViewOpenTheHostIsCalledOnItsRunLoop)
     frame.pump (300);
 
     {
+        SCOPED_TRACE ("a knob dragged in the editor");
+        const auto gravity = instance.parameterID ("Pitch Gravity");
+        const auto area = embeddedWindowOnScreen (window.getWindowHandle());
+        ASSERT_TRUE (area.has_value()) << "no view in the host's window";
+
+        // The panel's design pixels: the editor shows the main wheel's half, 578 high.
+        const auto scale = (float) area->getHeight() / 578.0f;
+        const auto knob = PanelLayout::mainGravityKnob;
+        const auto centre = area->getPosition()
+                          + juce::Point<float> ((float) knob.x + (float) knob.width / 2.0f,
+                                                (float) knob.y + (float) knob.height / 2.0f).transformedBy (juce::AffineTransform::scale (scale)).roundToInt();
+
+        handler.clear();
+        ASSERT_TRUE (dragPointer (centre, centre - juce::Point<int> (0, 60), 6, [&] { frame.pump (30); }))
+            << "the display cannot fake a pointer";
+        frame.pump (200);
+
+        // The editor's gesture, whole and on the host's thread, with the value the knob took.
+        const auto calls = callsOf (handler.calls(), gravity);
+        ASSERT_GE (calls.size(), 3u) << "the editor's edit never reached the host";
+        EXPECT_EQ (calls.front().kind, Kind::begin);
+        EXPECT_EQ (calls.back().kind, Kind::end);
+        EXPECT_EQ (calls[calls.size() - 2].kind, Kind::perform);
+        EXPECT_GT (calls[calls.size() - 2].value, 0.5);
+        EXPECT_EQ (calls[calls.size() - 2].value, controller.getParamNormalized (gravity));
+    }
+
+    {
         SCOPED_TRACE ("a range set by the host's control, the view open");
+        handler.clear();
         ASSERT_EQ (controller.setParamNormalized (s.range, rangeAfter), kResultTrue);
         EXPECT_TRUE (isOneEdit (callsOf (handler.calls(), s.wheel), wheelAfter));
     }
