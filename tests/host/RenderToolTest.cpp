@@ -349,6 +349,25 @@ TEST_F (RenderTool, ASignalThatEndsARenderLeavesNoFileBehind)
     }
 }
 
+TEST_F (RenderTool, ASignalAsTheTemporaryNameTurnsOutTakenLeavesTheFileThatTookIt)
+{
+    // The preloaded library gives the temporary name the tool chose to another
+    // file, then sends SIGTERM, as the tool creates that file: the signal must
+    // not delete a file that was never the tool's.
+    writeSine (folder.getChildFile ("in.wav"), 4800);
+    const auto script = "LD_PRELOAD=\"$0\" ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" "
+                        "\"$@\" 2>/dev/null; echo \"exit $?\"";
+    const auto run = runChild ({ "/bin/sh", "-c", script, MARROWTIDE_NAME_TAKEN_AT_CREATION,
+                                 MARROWTIDE_RENDER_TOOL, path ("in.wav"), "-o", path ("out.wav") });
+    EXPECT_TRUE (run.output.contains ("exit " + juce::String (128 + SIGTERM))) << run.output;
+
+    const auto names = filesInFolder();
+    ASSERT_EQ (names.size(), 2) << names.joinIntoString (" ").toStdString();
+    EXPECT_TRUE (names[0].startsWith (".mt")) << names[0];
+    EXPECT_EQ (names[1], "in.wav");
+    EXPECT_EQ (folder.getChildFile (names[0]).loadFileAsString(), "another program's file");
+}
+
 TEST_F (RenderTool, AReaderOfItsMessagesGoingAwayDoesNotEndTheRender)
 {
     // Progress lines come all through a render longer than five seconds; the

@@ -182,15 +182,16 @@ AtomicWavWriter::AtomicWavWriter (const juce::File& targetFile, double sampleRat
     for (int attempt = 0;; ++attempt)
     {
         const auto file = folder.getChildFile (temporaryNameFor (target));
-        // Known to the signal handling before it exists, so that no signal finds it unknown.
-        setTemporaryFileForSignals (file.getFullPathName().toRawUTF8());
         const auto created = stream->create (file);
         if (created == CheckedFileStream::Creation::created)
         {
+            // Known to the signal handling only once this tool has created it:
+            // until then the name may be another's file, which a signal would
+            // delete. A signal in between leaves this file behind instead.
+            setTemporaryFileForSignals (file.getFullPathName().toRawUTF8());
             temporary = std::make_unique<juce::TemporaryFile> (target, file);
             break;
         }
-        clearTemporaryFileForSignals();
         if (created == CheckedFileStream::Creation::failed || attempt == 100)
             fail ("cannot write in " + folder.getFullPathName() + ": "
                   + (writeFailure.isNotEmpty() ? writeFailure : juce::String ("no free temporary name")));

@@ -13,8 +13,9 @@
     starts, so that every thread inherits the handling. */
 void removeTemporaryFileOnSignals();
 
-/** The file the signal handling deletes (its path in UTF-8): set before the
-    file is created, cleared once it has been moved onto its target. Called on
+/** The file the signal handling deletes (its path in UTF-8): set once the tool
+    has created the file itself, never before (the name may be another's until
+    then), cleared once it has been moved onto its target or deleted. Called on
     one thread only. */
 void setTemporaryFileForSignals (const char* path);
 void clearTemporaryFileForSignals();
