@@ -153,6 +153,7 @@ TEST (HostThreads, EveryReportComesOnTheThreadOfTheHostsCallAndBeforeItReturns)
         EXPECT_TRUE (isOneEdit (callsOf (calls, s.wheel), wheelAfter)) << "the rescaled wheel is not one edit";
         EXPECT_TRUE (callsOf (calls, s.range).empty()) << "the host's own value came back to it";
         EXPECT_NEAR (controller.getParamNormalized (s.wheel), wheelAfter, 1e-6);
+        EXPECT_EQ (madeElsewhere (calls, hostThread), "");
     }
 
     {
@@ -179,6 +180,7 @@ TEST (HostThreads, EveryReportComesOnTheThreadOfTheHostsCallAndBeforeItReturns)
         loadState (instance, saved);
         EXPECT_TRUE (hasRestart (handler.calls(), Vst::kParamValuesChanged));
         EXPECT_NEAR (controller.getParamNormalized (s.range), rangeBefore, 1e-6);
+        EXPECT_EQ (madeElsewhere (handler.calls(), hostThread), "");
     }
 
     {
@@ -258,6 +260,7 @@ TEST (HostThreads, WithAViewOpenTheHostIsCalledOnItsRunLoop)
 
     {
         SCOPED_TRACE ("a range set by the host's control, the view open");
+        EXPECT_EQ (madeElsewhere (handler.calls(), hostThread), "");
         handler.clear();
         ASSERT_EQ (controller.setParamNormalized (s.range, rangeAfter), kResultTrue);
         EXPECT_TRUE (isOneEdit (callsOf (handler.calls(), s.wheel), wheelAfter));
@@ -279,6 +282,7 @@ TEST (HostThreads, WithAViewOpenTheHostIsCalledOnItsRunLoop)
 
     {
         SCOPED_TRACE ("a range set by the host's control, the view closed");
+        EXPECT_EQ (madeElsewhere (handler.calls(), hostThread), "");
         handler.clear();
         ASSERT_EQ (controller.setParamNormalized (s.range, rangeBefore), kResultTrue);
         EXPECT_TRUE (isOneEdit (callsOf (handler.calls(), s.wheel), wheelBefore));
