@@ -14,13 +14,16 @@ if(MARROWTIDE_SANITIZE)
     add_compile_options(${sanitizeFlags})
     add_link_options(${sanitizeFlags})
 
-    # These builds check, they are not timed: -O1 keeps the reports' stacks whole
-    # and compiles JUCE's largest units a third faster than a release's -O3.
+    # These builds check, they are not timed: -Og keeps the reports' stacks whole
+    # and compiles JUCE's instrumented units a fifth to a half faster than -O1 (and
+    # far faster than a release's -O3). Most tests run as fast as at -O1; the state
+    # fuzz, one long loop, takes about two thirds longer, which its early start
+    # hides behind the other tests.
     foreach(flagVar CMAKE_C_FLAGS_RELEASE CMAKE_CXX_FLAGS_RELEASE)
-        string(REPLACE "-O3" "-O1" ${flagVar} "${${flagVar}}")
+        string(REPLACE "-O3" "-Og" ${flagVar} "${${flagVar}}")
     endforeach()
     get_target_property(juceConfigFlags juce_recommended_config_flags INTERFACE_COMPILE_OPTIONS)
-    string(REPLACE "-O3" "-O1" juceConfigFlags "${juceConfigFlags}")
+    string(REPLACE "-O3" "-Og" juceConfigFlags "${juceConfigFlags}")
     set_target_properties(juce_recommended_config_flags PROPERTIES INTERFACE_COMPILE_OPTIONS "${juceConfigFlags}")
 endif()
 
