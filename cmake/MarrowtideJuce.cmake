@@ -9,20 +9,6 @@ set(MARROWTIDE_JUCE_DEFINITIONS
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 
-# juce_core compiled once on its own, for code that needs nothing else of JUCE
-# (the DSP library's tests and benchmarks).
-add_library(marrowtide_juce_core STATIC)
-target_link_libraries(marrowtide_juce_core
-    PRIVATE juce::juce_core
-    PUBLIC juce::juce_recommended_config_flags)
-target_compile_definitions(marrowtide_juce_core PUBLIC ${MARROWTIDE_JUCE_DEFINITIONS})
-target_include_directories(marrowtide_juce_core
-    INTERFACE $<TARGET_PROPERTY:marrowtide_juce_core,INCLUDE_DIRECTORIES>)
-target_compile_definitions(marrowtide_juce_core
-    INTERFACE $<TARGET_PROPERTY:marrowtide_juce_core,COMPILE_DEFINITIONS>)
-# GCC 12 warns inside JUCE's own sources; those warnings are not ours to fix.
-target_compile_options(marrowtide_juce_core PRIVATE -w)
-
 # JUCE's headers without any of its compiled code: our libraries compile
 # against these and the final executable or plug-in supplies JUCE itself.
 add_library(marrowtide_juce_headers INTERFACE)

@@ -14,13 +14,23 @@ if(MARROWTIDE_SANITIZE)
     add_compile_options(${sanitizeFlags})
     add_link_options(${sanitizeFlags})
 
-    # These builds check, they are not timed: -O1 keeps the reports' stacks whole
-    # and compiles JUCE's largest units a third faster than a release's -O3.
+    # These builds check, they are not timed. Under AddressSanitizer + UBSan, -Og
+    # keeps the reports' stacks whole and compiles JUCE's instrumented units a fifth
+    # to a half faster than -O1 (and far faster than a release's -O3); most tests
+    # run as fast as at -O1, and the state fuzz, one long loop that takes about two
+    # thirds longer, starts first, beside the others. ThreadSanitizer stays at -O1:
+    # at -Og more values live in memory, every access to them is instrumented, and
+    # the concurrency test through the module took 14 to 172 s where -O1 took 6 to 20.
+    if(MARROWTIDE_SANITIZE MATCHES "thread")
+        set(sanitizeOptimisation -O1)
+    else()
+        set(sanitizeOptimisation -Og)
+    endif()
     foreach(flagVar CMAKE_C_FLAGS_RELEASE CMAKE_CXX_FLAGS_RELEASE)
-        string(REPLACE "-O3" "-O1" ${flagVar} "${${flagVar}}")
+        string(REPLACE "-O3" "${sanitizeOptimisation}" ${flagVar} "${${flagVar}}")
     endforeach()
     get_target_property(juceConfigFlags juce_recommended_config_flags INTERFACE_COMPILE_OPTIONS)
-    string(REPLACE "-O3" "-O1" juceConfigFlags "${juceConfigFlags}")
+    string(REPLACE "-O3" "${sanitizeOptimisation}" juceConfigFlags "${juceConfigFlags}")
     set_target_properties(juce_recommended_config_flags PROPERTIES INTERFACE_COMPILE_OPTIONS "${juceConfigFlags}")
 endif()
 

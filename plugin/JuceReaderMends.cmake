@@ -2,8 +2,8 @@
 # UndefinedBehaviorSanitizer stops on: the number reader (a saved state's
 # values, with a huge exponent) and the FLAC reader (any FLAC file). Each is
 # mended by the patch beside this file, in a copy of its module in the build
-# folder; every JUCE build of the project (the plug-in's, the hosting one and
-# juce_core alone) compiles the copies.
+# folder; both JUCE builds of the project (the plug-in's and the hosting one)
+# compile the copies.
 
 include(JucePatches.cmake)
 
@@ -26,7 +26,7 @@ marrowtide_replace_juce_unit(juce_audio_formats juce_audio_formats.cpp
 # made in several folders, so this waits until all of them exist.
 function(marrowtide_compile_juce_with_mended_core)
     get_property(root GLOBAL PROPERTY MARROWTIDE_MENDED_READERS_ROOT)
-    foreach(target marrowtide_juce_core marrowtide_plugin_juce marrowtide_juce_host Marrowtide Marrowtide_VST3)
+    foreach(target marrowtide_plugin_juce marrowtide_juce_host Marrowtide Marrowtide_VST3)
         if(TARGET ${target})
             get_target_property(includes ${target} INCLUDE_DIRECTORIES)
             if(NOT includes)

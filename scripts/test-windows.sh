@@ -24,15 +24,22 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE=cmake/windows/mingw-w64-x86_64.cmake \
       -DMARROWTIDE_LINUX_BUILD="$linux"
+# The Wine prefix's server outlives the programs by a few seconds; end it with the run.
+cleanup() { WINEPREFIX="$root/$build/wine-prefix" wineserver -k 2>/dev/null || true; }
+trap cleanup EXIT
+
+# The Wine prefix is made while the build runs, at the lowest priority: it spends most of its
+# time waiting for Wine's own start-up, which the tests would otherwise wait for first.
+nice -n 19 "$build/wine-run.sh" &
+prefix=$!
+
 # Only what the Windows tests use: the module, the download, the host tests, the render tool and
 # the table fingerprint.
 cmake --build "$build" --target Marrowtide_VST3 marrowtide_windows_package host_tests marrowtide-render \
       platform_tables \
       --parallel "$jobs"
-
-# The Wine prefix's server outlives the programs by a few seconds; end it with the run.
-cleanup() { WINEPREFIX="$root/$build/wine-prefix" wineserver -k 2>/dev/null || true; }
-trap cleanup EXIT
+# A prefix that failed here is made again by the first test, which then reports why.
+wait "$prefix" || echo "The Wine prefix was not made beside the build; the tests make it" >&2
 
 cd "$build"
 display="$root/scripts/with-display.sh"

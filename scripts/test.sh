@@ -8,7 +8,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 SECONDS=0
-scripts/deps.sh
+# Every stage's packages at once (the Windows stage's too): one apt session on a
+# fresh machine, not a second one when that stage starts.
+scripts/deps.sh --windows
 echo "Packages: ${SECONDS} s"
 SECONDS=0
 
